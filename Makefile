@@ -1,0 +1,48 @@
+# make test   set up, build and run every test (ends with CTest's summary)
+# make demo   set up, build, make the demonstration tables and run the driver
+# make build  set up and build only
+# make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+
+BUILD    ?= build
+SANBUILD ?= build-sanitize
+JOBS     ?= $(shell nproc)
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread
+
+.PHONY: all setup build test demo sanitize bench clean
+
+all: build
+
+setup:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:" $$missing; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	  else \
+	    echo "Missing packages. Run: sudo apt-get install -y" $$missing; exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/build.ninja: | setup
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+
+demo: build
+	cd $(BUILD)/demo && ./demo
+
+sanitize: setup
+	cmake -S . -B $(SANBUILD) -G Ninja -DGESTERR_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ctest -j $(JOBS) --output-on-failure
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD)

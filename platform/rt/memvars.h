@@ -1,0 +1,19 @@
+// Public memory variables of the run time (GETLIST...), by name.
+#pragma once
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace gesterr {
+
+// Creates (or resets) a public variable.
+void memvar_public(const std::string& name, Value initial);
+// Its value; NIL when there is no such variable.
+Value memvar_get(const std::string& name);
+
+// READVAR(): name of the variable the active input field edits ("" when no
+// input is in progress); GETACTIVE(): the active input field, NIL when none.
+std::string READVAR();
+Value GETACTIVE();
+
+}  // namespace gesterr

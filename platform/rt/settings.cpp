@@ -1,0 +1,88 @@
+#include "platform/rt/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace gesterr {
+namespace {
+
+struct SettingDecl {
+    const char* name;
+    Value start;  // start-up default; its kind is the setting's kind
+};
+
+// The start-up defaults of the run time.
+const std::array<SettingDecl, _SET_COUNT>& declarations() {
+    static const std::array<SettingDecl, _SET_COUNT> table = {{
+        {"EXACT", false},        {"FIXED", false},      {"DECIMALS", 2},
+        {"DATEFORMAT", "mm/dd/yy"}, {"EPOCH", 1900},    {"PATH", ""},
+        {"DEFAULT", ""},         {"EXCLUSIVE", true},   {"SOFTSEEK", false},
+        {"UNIQUE", false},       {"DELETED", false},    {"CANCEL", true},
+        {"DEBUG", false},        {"TYPEAHEAD", 50},     {"COLOR", "W/N,N/W,N,N,N/W"},
+        {"CURSOR", 1},           {"CONSOLE", true},     {"ALTERNATE", false},
+        {"ALTFILE", ""},         {"DEVICE", "SCREEN"},  {"EXTRA", false},
+        {"EXTRAFILE", ""},       {"PRINTER", false},    {"PRINTFILE", ""},
+        {"MARGIN", 0},           {"BELL", false},       {"CONFIRM", false},
+        {"ESCAPE", true},        {"INSERT", false},     {"EXIT", false},
+        {"INTENSITY", true},     {"SCOREBOARD", true},  {"DELIMITERS", false},
+        {"DELIMCHARS", "::"},    {"WRAP", false},       {"MESSAGE", 0},
+        {"MCENTER", false},
+    }};
+    return table;
+}
+
+std::array<Value, _SET_COUNT>& current() {
+    static std::array<Value, _SET_COUNT> values = [] {
+        std::array<Value, _SET_COUNT> v;
+        for (int i = 0; i < _SET_COUNT; ++i) v[i] = declarations()[i].start;
+        return v;
+    }();
+    return values;
+}
+
+bool in_range(int n) { return n >= 1 && n <= _SET_COUNT; }
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+Value SET(int n) { return in_range(n) ? current()[n - 1] : Value(); }
+
+Value SET(int n, Value value) {
+    if (!in_range(n)) return {};
+    Value previous = current()[n - 1];
+    if (value.deref().type() == declarations()[n - 1].start.type()) current()[n - 1] = value.deref();
+    return previous;
+}
+
+std::string set_name(int n) { return in_range(n) ? declarations()[n - 1].name : ""; }
+
+bool SETCANCEL() { return SET(_SET_CANCEL).logical(); }
+
+bool SETCANCEL(bool on) { return SET(_SET_CANCEL, on).logical(); }
+
+bool __SETCENTU() { return lower(SET(_SET_DATEFORMAT).text()).find("yyyy") != std::string::npos; }
+
+bool __SETCENTU(bool on) {
+    bool was = __SETCENTU();
+    std::string format = SET(_SET_DATEFORMAT).text();
+    std::string folded = lower(format);
+    auto at = folded.find("yy");
+    if (on && !was && at != std::string::npos) {
+        format.insert(at, format.substr(at, 2));
+    } else if (!on && was) {
+        format.erase(folded.find("yyyy"), 2);
+    }
+    SET(_SET_DATEFORMAT, format);
+    return was;
+}
+
+void reset_settings() {
+    for (int i = 0; i < _SET_COUNT; ++i) current()[i] = declarations()[i].start;
+}
+
+}  // namespace gesterr

@@ -1,0 +1,42 @@
+// The run time's 37 settings, read and changed with SET(n) and SET(n, value).
+// Each setting keeps the kind of its default; a new value of another kind is
+// refused and the setting stays as it was. SET of a number outside 1 to 37
+// gives NIL and changes nothing.
+#pragma once
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace gesterr {
+
+enum SetNumber {
+    _SET_EXACT = 1, _SET_FIXED, _SET_DECIMALS, _SET_DATEFORMAT, _SET_EPOCH, _SET_PATH,
+    _SET_DEFAULT, _SET_EXCLUSIVE, _SET_SOFTSEEK, _SET_UNIQUE, _SET_DELETED, _SET_CANCEL,
+    _SET_DEBUG, _SET_TYPEAHEAD, _SET_COLOR, _SET_CURSOR, _SET_CONSOLE, _SET_ALTERNATE,
+    _SET_ALTFILE, _SET_DEVICE, _SET_EXTRA, _SET_EXTRAFILE, _SET_PRINTER, _SET_PRINTFILE,
+    _SET_MARGIN, _SET_BELL, _SET_CONFIRM, _SET_ESCAPE, _SET_INSERT, _SET_EXIT, _SET_INTENSITY,
+    _SET_SCOREBOARD, _SET_DELIMITERS, _SET_DELIMCHARS, _SET_WRAP, _SET_MESSAGE, _SET_MCENTER,
+    _SET_COUNT = _SET_MCENTER,
+};
+
+// The current value of setting n; NIL outside 1 to 37.
+Value SET(int n);
+// Sets it and returns the value it replaces.
+Value SET(int n, Value value);
+
+// The setting's name ("EXACT", "DATEFORMAT"...), "" outside 1 to 37.
+std::string set_name(int n);
+
+// The cancel key setting (SET 12): returns the previous one.
+bool SETCANCEL();
+bool SETCANCEL(bool on);
+
+// The century setting: true when the date format holds "yyyy" in any case.
+// Turning it on widens "yy" to "yyyy" in the format; off narrows it back.
+bool __SETCENTU();
+bool __SETCENTU(bool on);
+
+// Every setting back to its start-up default (start-up and tests).
+void reset_settings();
+
+}  // namespace gesterr

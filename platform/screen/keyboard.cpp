@@ -1,0 +1,97 @@
+#include "platform/screen/keyboard.h"
+
+#include <deque>
+#include <map>
+
+#include "platform/rt/error.h"
+#include "platform/rt/frames.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/frontend.h"
+
+namespace gesterr {
+namespace {
+
+struct Keyboard {
+    std::deque<screen::KeyEvent> buffer;
+    int last = 0;
+    std::map<int, Value> bound;
+};
+
+Keyboard& keyboard() {
+    static Keyboard k;
+    return k;
+}
+
+std::size_t typeahead_size() {
+    double n = SET(_SET_TYPEAHEAD).num();
+    return n < 1 ? 1 : static_cast<std::size_t>(n);
+}
+
+// The cancel key while cancel is on ends the program as the run time does.
+int deliver(const screen::KeyEvent& key) {
+    if (key.cancel && SETCANCEL())
+        throw UnhandledError{"Cancelled at: " + PROCNAME(0) + " (" + std::to_string(PROCLINE(0)) + ")"};
+    keyboard().last = key.code;
+    return key.code;
+}
+
+}  // namespace
+
+int INKEY() {
+    auto& k = keyboard();
+    if (k.buffer.empty()) {
+        if (auto key = screen::frontend().wait_key(0.0)) k.buffer.push_back(*key);
+    }
+    if (k.buffer.empty()) return 0;
+    auto key = k.buffer.front();
+    k.buffer.pop_front();
+    return deliver(key);
+}
+
+int INKEY(double seconds) {
+    auto& k = keyboard();
+    if (k.buffer.empty()) {
+        auto key = screen::frontend().wait_key(seconds > 0 ? std::optional<double>(seconds)
+                                                           : std::nullopt);
+        if (!key) return 0;
+        k.buffer.push_back(*key);
+    }
+    auto key = k.buffer.front();
+    k.buffer.pop_front();
+    return deliver(key);
+}
+
+int LASTKEY() { return keyboard().last; }
+
+Value SETKEY(int key) {
+    auto& b = keyboard().bound;
+    auto it = b.find(key);
+    return it == b.end() ? Value() : it->second;
+}
+
+Value SETKEY(int key, Value block) {
+    Value previous = SETKEY(key);
+    if (block.is_block())
+        keyboard().bound[key] = block;
+    else
+        keyboard().bound.erase(key);
+    return previous;
+}
+
+void KEYBOARD_PUSH(int key) {
+    auto& k = keyboard();
+    if (k.buffer.size() < typeahead_size()) k.buffer.push_back({key, false});
+}
+
+}  // namespace gesterr
+
+namespace gesterr::screen {
+
+void reset_keyboard() {
+    auto& k = keyboard();
+    k.buffer.clear();
+    k.last = 0;
+    k.bound.clear();
+}
+
+}  // namespace gesterr::screen

@@ -1,0 +1,80 @@
+// The text screen: rows x columns cells of two bytes (character, attribute)
+// kept in the video memory of the virtual PC, and the run time's screen
+// operations on it. Every write is clipped to the screen: nothing is drawn
+// outside it and nothing wraps or scrolls.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/value.h"
+
+namespace gesterr {
+
+// The colour setting (SET 15): with an argument, makes it the colour in force
+// and returns the one before. Its first element is the standard colour in
+// which texts and boxes are drawn.
+std::string SETCOLOR();
+std::string SETCOLOR(std::string_view colours);
+
+// The cursor shape (SET 16): 0 none, 1 underline, 2 lower half, 3 full block,
+// 4 upper half. Returns the shape in force before.
+int SETCURSOR();
+int SETCURSOR(int shape);
+
+// The characters and attributes of a rectangle, two bytes a cell, row after
+// row; the parts outside the screen are left out.
+std::string SAVESCREEN(int top, int left, int bottom, int right);
+// Puts such a copy back; a copy shorter than the rectangle fills what it can.
+void RESTSCREEN(int top, int left, int bottom, int right, std::string_view saved);
+
+// Draws a box in the standard colour: frame = eight characters (top-left,
+// top, top-right, right, bottom-right, bottom, bottom-left, left) and an
+// optional ninth that fills the inside; without it the inside stays.
+void __BOX(int top, int left, int bottom, int right, std::string_view frame);
+
+// Positions, then writes, on the device of SET 20: "SCREEN" writes the
+// standard colour at the cursor and moves it; "PRINTER" appends to the
+// printer stream instead. Values other than texts are shown as the run time
+// displays them.
+void DEVPOS(int row, int col);
+void DEVOUT(const Value& v);
+
+int ROW();
+int COL();
+int MAXROW();
+int MAXCOL();
+bool ISCOLOR();
+// Blanks the whole screen in the standard colour, cursor at 0, 0.
+void __CLEAR();
+// Sounds a tone: frequency in Hz, duration in clock ticks.
+void TONE(double frequency, double duration);
+
+}  // namespace gesterr
+
+namespace gesterr::screen {
+
+// Geometry of the screen (from the machine profile; 25 x 80 by default).
+int rows();
+int cols();
+void set_geometry(int rows, int cols, bool colour);
+
+// Attribute of the standard colour in force.
+std::uint8_t standard_attribute();
+
+// One cell of video memory.
+std::uint8_t char_at(int row, int col);
+std::uint8_t attr_at(int row, int col);
+void put(int row, int col, std::uint8_t ch, std::uint8_t attr);
+
+// The text row as it stands on the screen (code page 437).
+std::string row_text(int row);
+
+// Everything the PRINTER device received, and a way to empty it.
+const std::string& printer_stream();
+void clear_printer_stream();
+
+// The screen back to start-up state: blank, "W/N", cursor 0,0 (start-up, tests).
+void reset();
+
+}  // namespace gesterr::screen
