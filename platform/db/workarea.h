@@ -1,0 +1,2 @@
+// Work areas over DBF tables and NTX indexes (to come).
+#pragma once
