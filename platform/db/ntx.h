@@ -1,0 +1,157 @@
+// NTX index files: a B-tree of fixed-length keys and record numbers in
+// 1024-byte pages, read and written in the NTX driver's layout (signature 6,
+// byte-offset page pointers, offset table in key order, header tail zero).
+// Opening reads only the header and the root page; a seek reads at most one
+// page per level of the tree. Every offset and count read from the file is
+// checked before use: a damaged file throws db::Corrupt, never crashes,
+// loops or reads out of bounds.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gesterr::db {
+
+// A damaged index or table file. The work area catches it and raises the
+// corruption error (GENCODE 32, SUBSYSTEM "DBFNTX", DESCRIPTIO "Corruption
+// detected", FILENAME the file). `reason` is for the developer, in English.
+struct Corrupt {
+    std::string reason;
+};
+
+// A failed read or write of the file by the host: `dos_error` is the DOS
+// error number (dos::error_from_errno). The work area raises EG_READ/EG_WRITE.
+struct IoFailure {
+    int dos_error;
+};
+
+// What a new index holds: its key expression and key layout.
+struct NtxLayout {
+    std::string expression;  // at most 255 bytes, written NUL-terminated
+    int key_size = 0;        // 1..256
+    int decimals = 0;        // decimals of a numeric key, 0 otherwise
+    bool unique = false;     // keep only the first record of each key
+};
+
+// Keys gathered for INDEX ON, kept in one flat buffer: key_size bytes per
+// key (shorter keys are padded with blanks, longer ones cut).
+class NtxKeys {
+public:
+    explicit NtxKeys(int key_size) : key_size_(key_size) {}
+    void add(std::string_view key, std::uint32_t recno);
+    void reserve(std::size_t n);
+    std::size_t size() const { return recnos_.size(); }
+    int key_size() const { return key_size_; }
+
+private:
+    friend class Ntx;
+    int key_size_;
+    std::string bytes_;
+    std::vector<std::uint32_t> recnos_;
+};
+
+class Ntx {
+public:
+    // Opens an existing index (host path). Reads the header and the root
+    // page only. Returns null with dos::last_error() set when the host
+    // cannot open the file; throws Corrupt when the header or root page is
+    // damaged. `writable` opens it for updates as well.
+    static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true);
+
+    // INDEX ON: writes a new index file (replacing any file of that name)
+    // holding `keys` in key order, equal keys in ascending record order (a
+    // unique index keeps the lowest record of each key). The tree is built
+    // bottom-up in one pass with pages filled as far as the count allows.
+    // Returns the open index positioned nowhere (eof), or null with
+    // dos::last_error() set when the file cannot be written.
+    static std::unique_ptr<Ntx> create(const std::string& host_path, const NtxLayout& layout,
+                                       NtxKeys keys);
+
+    ~Ntx();
+    Ntx(const Ntx&) = delete;
+    Ntx& operator=(const Ntx&) = delete;
+
+    const std::string& expression() const { return layout_.expression; }
+    int key_size() const { return layout_.key_size; }
+    int decimals() const { return layout_.decimals; }
+    bool unique() const { return layout_.unique; }
+
+    // Ordered positioning; each returns true when positioned on an entry.
+    // seek: first entry whose key is >= `key` comparing only key's length
+    // (a longer key is cut to the key size); returns FOUND, true when that
+    // entry begins with `key`. Not found: positioned on the next greater
+    // entry, or at eof when there is none.
+    bool seek(std::string_view key);
+    // Positions on the entry (key, recno) exactly; false (eof) when absent.
+    bool find(std::string_view key, std::uint32_t recno);
+    bool first();  // false: the index is empty
+    bool last();   // false: the index is empty
+    bool next();   // false: moved past the last entry, now eof
+    bool prev();   // false: already on the first entry (position kept)
+    // True when not positioned on an entry.
+    bool eof() const { return path_.empty(); }
+    // Record number and key of the current entry; 0 and "" at eof.
+    std::uint32_t recno() const;
+    std::string key() const;
+
+    // Updates for appended and replaced records (the key is padded or cut
+    // to the key size). insert: returns false when a unique index already
+    // holds the key (nothing inserted). remove: returns false when the
+    // entry (key, recno) is not in the index. Both leave the position at
+    // eof. Throw Corrupt on a damaged page, IoFailure when a write fails, or
+    // IoFailure with DOS error 5 on an index opened read-only.
+    bool insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);
+
+    // Pages read from the file since it was opened (header excluded), and
+    // the current depth of the tree as last walked; for measurements.
+    std::uint64_t page_reads() const { return page_reads_; }
+
+    struct Page;
+    struct Node;
+
+private:
+    struct Frame {
+        std::uint32_t page;
+        int index;
+    };
+    Ntx(int fd, bool writable);
+    std::shared_ptr<const Page> fetch(std::uint32_t offset);
+    void read_header();
+    void write_header();
+    void write_node(std::uint32_t offset, const Node& node);
+    std::uint32_t allocate_page();
+    void free_page(std::uint32_t offset);
+    void check_child(std::uint32_t child) const;
+    void push(std::uint32_t page, int index);
+    void descend_leftmost(std::uint32_t page);
+    void descend_rightmost(std::uint32_t page);
+    bool settle_right();
+    bool settle_left();
+    bool lower_bound(std::string_view key, std::uint32_t recno, bool by_record);
+    void fix_underflow(std::vector<Frame> path);
+    void require_writable() const;
+
+    int fd_;
+    bool writable_;
+    NtxLayout layout_;
+    int max_items_ = 0;
+    int half_ = 0;
+    std::uint16_t signature_ = 6;
+    std::uint16_t version_ = 1;
+    std::uint32_t root_ = 0;
+    std::uint32_t free_ = 0;
+    std::uint64_t file_size_ = 0;
+    std::uint64_t page_reads_ = 0;
+    std::vector<Frame> path_;  // from the root down to the current entry
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
+
+// Items per page for a key size: the most m such that the count, m+1 table
+// entries and m+1 item slots fit in a page (key size 10 gives 50).
+int ntx_max_items(int key_size);
+
+}  // namespace gesterr::db
