@@ -1,12 +1,16 @@
-// The handler's two fixed tables of French texts: DOS error texts by OSCODE
-// (1 to 88) and generic error texts by GENCODE (1 to 40). A code outside a
-// table gives the empty text; a lookup never fails.
+// The handler's two fixed tables of French texts, in code page 437: the DOS
+// error texts, position = DOS extended error code (1 to 88), and the generic
+// error texts, position = the run time's general error code (1 to 40). Each
+// call builds a fresh table; look texts up with table_text, which gives ""
+// outside the table.
 #pragma once
-#include <string>
+#include "report/report.h"
 
 namespace gesterr {
 
-std::string dos_error_text(double oscode);
-std::string generic_error_text(double gencode);
+// 88 texts; the codes that DOS reserves read "Réservé".
+TextTable dos_error_table();
+// 40 texts; the codes that the run time leaves unused read "Indéfinie".
+TextTable generic_error_table();
 
 }  // namespace gesterr
