@@ -1,6 +1,7 @@
 // DOS personality over the host file system: drive letters mapped to host
 // folders, DOS-form paths both ways, the DOS handle table and the last file
 // error. Nothing here throws; failures set the last error to a DOS number.
+// drives.h, files.h and environment.h hold the run time's services.
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,20 +9,47 @@
 namespace gesterr::dos {
 
 // The host path of a DOS path (absolute, or relative to the current drive and
-// directory; both separators accepted). A name that does not exist as written
-// is looked up without regard to letter case in its folder. Returns "" with
-// *error set to the DOS error number (3 path not found, 15 invalid drive...)
-// when the path cannot be mapped. The file itself need not exist.
+// directory; both separators accepted; "." and ".." resolved, never above the
+// drive's root). A name that does not exist as written is looked up without
+// regard to letter case in its folder, then in its 8.3 form (DOS cuts longer
+// names). "NUL" (any folder, any extension) is "/dev/null". Returns "" with
+// *error set to the DOS error number when the path cannot be mapped: 15 for
+// an unmapped drive, 3 when a folder on the way does not exist, when ".."
+// climbs above the root, or when a name that is not found holds characters
+// DOS forbids. The file itself need not exist. Names found on the host are
+// reachable whatever their length or characters.
 std::string host_path(std::string_view dos_path, int* error = nullptr);
 
-// The DOS form of a host path: "C:\home\ana\app", with the host's letter case.
+// The existing host folder named by a DOS folder path: "" is the current
+// directory of the current drive, "D:" the current directory of D:, "D:\"
+// its root; a final separator is allowed. Returns "" with *error set (3, 15)
+// when it is not an existing folder.
+std::string host_folder(std::string_view dos_folder, int* error = nullptr);
+
+// The DOS form of a host path, "C:\home\ana\app", with the host's letter case
+// and bytes, through the drive whose folder holds it most closely. A relative
+// host path is taken from the host's current directory. "" when no drive
+// holds it.
 std::string dos_path(std::string_view host_path);
 
-// The DOS error number for a host errno (ENOENT 2, EACCES 5, ENOSPC 29...).
+// The DOS error number for a host errno: ENOENT 2, ENOTDIR and ENAMETOOLONG
+// 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR 5, EBADF 6, ESPIPE 25,
+// ENOSPC and EIO 29 (write fault), EAGAIN 32, EBUSY 33, EEXIST 80, EINVAL 87;
+// 31 (general failure) for the rest.
 int error_from_errno(int err);
 
 // The last file error (FERROR): every file operation sets it to 0 first.
 int last_error();
 void set_last_error(int code);
+
+// Start-up: keeps the program's path (from /proc/self/exe, else argv0 made
+// absolute) and the process environment, and lays out the drives, the
+// handle table and the interrupt 21h services from the machine profile.
+void boot(const char* argv0);
+
+// Back to the host defaults for a test: every handle above 4 closed, 40
+// handles, only C: mapped (to "/", current, with the host's current
+// directory), no labels, no profile figures, last error 0.
+void reset_for_test();
 
 }  // namespace gesterr::dos

@@ -1,0 +1,322 @@
+#include "platform/dos/drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "platform/rt/cp437.h"
+
+namespace gesterr::dos {
+namespace {
+
+struct Drive {
+    std::string folder;  // host folder, no final "/" except for the root
+    std::string cwd;     // host components below the folder, "/"-joined
+    std::string label;
+};
+
+struct Drives {
+    std::array<std::optional<Drive>, 26> drives;
+    char current = 'C';
+};
+
+std::string host_cwd() {
+    std::string buffer(4096, '\0');
+    if (!getcwd(buffer.data(), buffer.size())) return "/";
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+// "/a/./b/../c/" -> "/a/c"; the root stays "/".
+std::string normalise(std::string_view host) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i <= host.size()) {
+        auto j = std::min(host.find('/', i), host.size());
+        auto part = host.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (auto part : parts) out.append("/").append(part);
+    return out.empty() ? "/" : out;
+}
+
+// The host path below `folder` when it lies inside it ("" for the folder itself).
+std::optional<std::string> inside(const std::string& folder, const std::string& host) {
+    if (folder == "/") return host.substr(1);
+    if (host == folder) return std::string();
+    if (host.size() > folder.size() && host.compare(0, folder.size(), folder) == 0 &&
+        host[folder.size()] == '/')
+        return host.substr(folder.size() + 1);
+    return std::nullopt;
+}
+
+void set_defaults(Drives& state) {
+    state = Drives{};
+    state.drives['C' - 'A'] = Drive{"/", host_cwd().substr(1), ""};
+    state.current = 'C';
+}
+
+Drives& state() {
+    static Drives drives = [] {
+        Drives d;
+        set_defaults(d);
+        return d;
+    }();
+    return drives;
+}
+
+Drive* drive(char letter) {
+    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (index < 0 || index >= 26 || !state().drives[index]) return nullptr;
+    return &*state().drives[index];
+}
+
+std::string join(const Drive& d, const std::vector<std::string>& parts) {
+    std::string out = d.folder == "/" ? "" : d.folder;
+    for (const auto& part : parts) out.append("/").append(part);
+    return out.empty() ? "/" : out;
+}
+
+bool exists(const std::string& host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0;
+}
+
+bool is_folder(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host's own name of `name` (code page 437) in `folder`: as written, or
+// else the first, in byte order, of the entries equal to it letter case aside.
+std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
+    std::string as_written = cp437::to_host(name);
+    if (exists(folder + "/" + as_written)) return as_written;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* entry = readdir(dir.get())) {
+        std::string_view host_name = entry->d_name;
+        if (host_name == "." || host_name == "..") continue;
+        if (same_name(cp437::from_host(host_name), name) && (!best || host_name < *best))
+            best = std::string(host_name);
+    }
+    return best;
+}
+
+struct Resolved {
+    Drive* drive = nullptr;
+    std::vector<std::string> parts;
+    bool null_device = false;
+    int error = 0;
+};
+
+Resolved failed(int error) {
+    Resolved r;
+    r.error = error;
+    return r;
+}
+
+// Walks a DOS path from the drive's root or current directory. Every folder
+// on the way must exist; the last name need not. A name that is not found
+// is looked up again in its 8.3 form, as DOS cuts long names.
+Resolved resolve(std::string_view path) {
+    Resolved r;
+    char letter = state().current;
+    if (path.size() >= 2 && path[1] == ':') {
+        letter = path[0];
+        path.remove_prefix(2);
+    }
+    r.drive = drive(letter);
+    if (!r.drive) return failed(15);
+    bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    if (!from_root && !r.drive->cwd.empty()) {
+        std::string_view cwd = r.drive->cwd;
+        for (std::size_t i = 0; i <= cwd.size();) {
+            auto j = std::min(cwd.find('/', i), cwd.size());
+            r.parts.emplace_back(cwd.substr(i, j - i));
+            i = j + 1;
+        }
+    }
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i <= path.size();) {
+        auto j = std::min(path.find_first_of("\\/", i), path.size());
+        if (j > i) names.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        auto name = names[k];
+        bool last = k + 1 == names.size();
+        if (name == ".") continue;
+        if (name == "..") {
+            if (r.parts.empty()) return failed(3);
+            r.parts.pop_back();
+            continue;
+        }
+        std::string folder = join(*r.drive, r.parts);
+        if (last && is_null_device(name)) {
+            if (!is_folder(folder)) return failed(3);
+            r.null_device = true;
+            return r;
+        }
+        auto found = find_entry(folder, name);
+        if (!found && !valid_name(name)) return failed(3);
+        if (!found && short_name(name) != name) found = find_entry(folder, short_name(name));
+        if (!found && !last) return failed(3);
+        r.parts.push_back(found ? *found : cp437::to_host(short_name(name)));
+    }
+    if (!is_folder(join(*r.drive, {}))) return failed(3);
+    return r;
+}
+
+}  // namespace
+
+bool map_drive(char letter, std::string host_folder) {
+    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (index < 0 || index >= 26) return false;
+    state().drives[index] = Drive{normalise(host_folder), "", ""};
+    return true;
+}
+
+bool unmap_drive(char letter) {
+    Drive* d = drive(letter);
+    if (!d || std::toupper(static_cast<unsigned char>(letter)) == state().current) return false;
+    state().drives[std::toupper(static_cast<unsigned char>(letter)) - 'A'].reset();
+    return true;
+}
+
+std::string drive_folder(char letter) {
+    Drive* d = drive(letter);
+    return d ? d->folder : "";
+}
+
+bool drive_mapped(char letter) { return drive(letter) != nullptr; }
+
+char drive_letter(int number) {
+    if (number == 0) return state().current;
+    if (number < 1 || number > 26) return 0;
+    return static_cast<char>('A' + number - 1);
+}
+
+char current_drive() { return state().current; }
+
+bool set_current_drive(char letter) {
+    if (!drive(letter)) return false;
+    state().current = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    return true;
+}
+
+std::string current_directory(char letter) {
+    Drive* d = drive(letter);
+    if (!d) return "";
+    std::string out = d->cwd;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+int change_directory(std::string_view dos_path) {
+    Resolved r = resolve(dos_path);
+    if (r.error) return r.error;
+    if (r.null_device || !is_folder(join(*r.drive, r.parts))) return 3;
+    std::string cwd;
+    for (const auto& part : r.parts) cwd.append(cwd.empty() ? "" : "/").append(part);
+    r.drive->cwd = cwd;
+    return 0;
+}
+
+void set_volume_label(char letter, std::string label) {
+    if (Drive* d = drive(letter)) d->label = label.substr(0, 11);
+}
+
+std::string volume_label(char letter) {
+    Drive* d = drive(letter);
+    return d ? d->label : "";
+}
+
+std::optional<DiskGeometry> disk_geometry(int drive_number) {
+    Drive* d = drive(drive_letter(drive_number));
+    struct statvfs fs;
+    if (!d || statvfs(d->folder.c_str(), &fs) != 0) return std::nullopt;
+    // Function 36h answers in 16-bit fields, as DOS does: clusters grow to
+    // 64 sectors of 512 bytes and their count stops at 65535, so programs
+    // that multiply the fields in 16 or 32 bits still get a sane figure.
+    constexpr unsigned long long kSector = 512, kMaxClusters = 65535;
+    unsigned long long total = static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize;
+    unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    unsigned long long per_cluster = 1;
+    while (per_cluster < 64 && total / (kSector * per_cluster) > kMaxClusters) per_cluster *= 2;
+    unsigned long long cluster = kSector * per_cluster;
+    return DiskGeometry{static_cast<std::uint16_t>(per_cluster),
+                        static_cast<std::uint16_t>(std::min(free / cluster, kMaxClusters)),
+                        static_cast<std::uint16_t>(kSector),
+                        static_cast<std::uint16_t>(std::min(total / cluster, kMaxClusters))};
+}
+
+double DISKSPACE(int drive_number) {
+    Drive* d = drive(drive_letter(drive_number));
+    struct statvfs fs;
+    if (!d || statvfs(d->folder.c_str(), &fs) != 0) return 0;
+    return static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+}
+
+std::string CURDIR(std::string_view drive_name) {
+    char letter = drive_name.empty() ? state().current : drive_name[0];
+    return cp437::from_host(current_directory(letter));
+}
+
+void reset_drives() { set_defaults(state()); }
+
+std::string host_path(std::string_view dos_path, int* error) {
+    Resolved r = dos_path.empty() ? failed(3) : resolve(dos_path);
+    if (error) *error = r.error;
+    if (r.error) return "";
+    return r.null_device ? "/dev/null" : join(*r.drive, r.parts);
+}
+
+std::string host_folder(std::string_view dos_folder, int* error) {
+    Resolved r = resolve(dos_folder);
+    if (!r.error && (r.null_device || !is_folder(join(*r.drive, r.parts)))) r.error = 3;
+    if (error) *error = r.error;
+    return r.error ? "" : join(*r.drive, r.parts);
+}
+
+std::string dos_path(std::string_view host) {
+    std::string absolute = normalise(!host.empty() && host[0] == '/'
+                                         ? std::string(host)
+                                         : host_cwd() + "/" + std::string(host));
+    // The drive whose folder holds the path most closely; the current drive
+    // first among drives mapped to the same folder.
+    std::optional<char> best;
+    std::string below;
+    auto consider = [&](char letter) {
+        Drive* d = drive(letter);
+        if (!d) return;
+        auto rest = inside(d->folder, absolute);
+        if (rest && (!best || d->folder.size() > drive(*best)->folder.size())) {
+            best = letter;
+            below = *rest;
+        }
+    };
+    consider(state().current);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) consider(letter);
+    if (!best) return "";
+    std::replace(below.begin(), below.end(), '/', '\\');
+    return std::string(1, *best) + ":\\" + below;
+}
+
+}  // namespace gesterr::dos
