@@ -1,0 +1,60 @@
+#include "platform/pc/host.h"
+
+#include <dirent.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string_view>
+
+namespace gesterr::pc::host {
+
+long long extended_kb() {
+    long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    long long kb = static_cast<long long>(pages) * page_size / 1024 - 1024;
+    return kb > 0 ? kb : 0;
+}
+
+// Linux shows each keyboard LED as /sys/class/leds/inputN::numlock and the
+// like; a host without them (a container, another system) gives nullopt.
+std::optional<std::uint8_t> keyboard_toggles() {
+    DIR* dir = opendir("/sys/class/leds");
+    if (!dir) return std::nullopt;
+    struct Led {
+        std::string_view suffix;
+        std::uint8_t bit;
+    };
+    static constexpr Led leds[] = {{"::numlock", 0x20}, {"::capslock", 0x40}, {"::scrolllock", 0x10}};
+    bool found = false;
+    std::uint8_t toggles = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        for (const auto& led : leds) {
+            if (!name.ends_with(led.suffix)) continue;
+            std::ifstream in("/sys/class/leds/" + std::string(name) + "/brightness");
+            int brightness = 0;
+            if (!(in >> brightness)) continue;
+            found = true;
+            if (brightness > 0) toggles |= led.bit;
+        }
+    }
+    closedir(dir);
+    if (!found) return std::nullopt;
+    return toggles;
+}
+
+std::string name() {
+    char buffer[256] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0) return "";
+    return buffer;
+}
+
+std::optional<Space> disk_space(const std::string& folder) {
+    struct statvfs st{};
+    if (folder.empty() || statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+    unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    return Space{unit * st.f_blocks, unit * st.f_bavail};
+}
+
+}  // namespace gesterr::pc::host

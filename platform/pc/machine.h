@@ -1,0 +1,71 @@
+// The virtual PC: the interrupt services, the I/O ports and the CMOS of a
+// real-mode machine laid out from a machine profile. Every interrupt number
+// and every port number is safe: an interrupt that nothing serves returns
+// with the registers unchanged, a port that nothing answers reads 0.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gesterr::pc {
+
+// The 8086 registers handed to and returned by an interrupt.
+struct Registers {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0, flags = 0;
+};
+
+inline std::uint8_t low(std::uint16_t r) { return static_cast<std::uint8_t>(r); }
+inline std::uint8_t high(std::uint16_t r) { return static_cast<std::uint8_t>(r >> 8); }
+inline void set_low(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0xFF00) | v); }
+inline void set_high(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0x00FF) | v << 8); }
+
+// Lays out the machine from the profile named by MORVANE_MACHINE, or from host
+// defaults when it is unset: memory image (BIOS data area, ROM, interrupt
+// vectors, driver header), CMOS, video segment, fixed clock. Hooks installed
+// with hook_interrupt stay in place.
+// Throws StartupError{"file:line: cause"} on an unreadable or bad profile.
+void boot();
+
+// The same from a profile's text; `file_name` is only used in messages.
+// An empty text gives the host defaults. Throws StartupError as boot() does.
+void boot_from_text(std::string_view text, std::string_view file_name);
+
+// Issues software interrupt n (its low byte selects the vector). The hook of
+// that vector, if any, is asked first; when it declines, the machine's own
+// service answers. Returns true when a service answered; false when none did,
+// the registers then being unchanged.
+//
+// The machine's own services: 10h (AX=1A00h display combination, AH=12h
+// BL=10h EGA information), 11h equipment word (BDA 0040:0010), 12h
+// conventional KB (BDA 0040:0013), 15h AH=88h extended KB, 17h AH=02h
+// printer status, 21h functions 19h (current drive of the profile), 30h (DOS
+// version), 35h (vector from the vector table: ES:BX) and 36h (free space of
+// the profile's drive, see disk_free), 2Fh AX=1000h SHARE check, 33h AX=0
+// mouse reset, 67h AH=40h/46h when an expanded-memory manager is present.
+bool int86(int n, Registers& r);
+
+// A service installed over interrupt n: returns true when it answered (the
+// registers then hold its results), false to let the machine's own service
+// answer. One hook per interrupt: a new hook replaces the one before, an
+// empty function removes it. The DOS personality hooks 21h this way.
+using InterruptHandler = std::function<bool(Registers&)>;
+void hook_interrupt(int n, InterruptHandler handler);
+
+// Function 36h's answer for a host folder, in 16-bit fields as DOS gives
+// them: AX sectors per cluster, BX free clusters, CX bytes per sector, DX
+// total clusters, carry clear. AX = FFFFh when the folder cannot be measured.
+void disk_free(const std::string& host_folder, Registers& r);
+
+// Port input: 71h reads the CMOS register selected through 70h (bit 7 of
+// the index, the NMI mask, is ignored); every other port reads 0.
+std::uint8_t inp(std::uint16_t port);
+// Port output: 70h selects the CMOS register, 71h writes it; every other
+// write is ignored.
+void outp(std::uint16_t port, std::uint8_t value);
+
+// The 128 CMOS registers as they stand (the clock registers 00h-09h read the
+// moment of the call).
+std::uint8_t cmos(int index);
+
+}  // namespace gesterr::pc
