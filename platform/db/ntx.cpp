@@ -1,36 +1,705 @@
 #include "platform/db/ntx.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos/dos.h"
+
 namespace gesterr::db {
 
-struct Ntx::Page {};
-struct Ntx::Node {};
-struct Ntx::Cache {};
+namespace {
+
+constexpr std::uint32_t page_size = 1024;
+constexpr std::uint16_t signature = 6;
+constexpr int expression_room = 256;
+
+// Header fields (byte offsets in page 0).
+enum : std::size_t {
+    h_signature = 0, h_version = 2, h_root = 4, h_free = 8, h_item_size = 12, h_key_size = 14,
+    h_decimals = 16, h_max = 18, h_half = 20, h_expression = 22, h_unique = 278,
+};
+
+std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+void put16(std::uint8_t* p, unsigned v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+[[noreturn]] void corrupt(std::string reason) { throw Corrupt{std::move(reason)}; }
+
+void read_at(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw IoFailure{dos::error_from_errno(errno)};
+        if (n == 0) corrupt("file ends inside page " + std::to_string(offset));
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void write_at(int fd, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw IoFailure{dos::error_from_errno(n < 0 ? errno : ENOSPC)};
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Where item slot i lies in a page written by us: after the count and the
+// table of max+1 offsets, slots in physical order.
+std::size_t slot_offset(int max_items, int item_size, int i) {
+    return 2 + 2 * static_cast<std::size_t>(max_items + 1) + static_cast<std::size_t>(i * item_size);
+}
+
+}  // namespace
+
+int ntx_max_items(int key_size) { return 1022 / (key_size + 10) - 1; }
+
+// A page as read, checked on arrival: its count is within the page maximum,
+// every table entry in use points to a whole slot inside the page, and
+// every child pointer is 0 or a page of the file.
+struct Ntx::Page {
+    std::uint32_t offset = 0;
+    int key_size = 0;
+    std::array<std::uint8_t, page_size> raw{};
+
+    int count() const { return get16(raw.data()); }
+    std::size_t slot(int i) const { return get16(raw.data() + 2 + 2 * i); }
+    std::uint32_t child(int i) const { return get32(raw.data() + slot(i)); }
+    std::uint32_t recno(int i) const { return get32(raw.data() + slot(i) + 4); }
+    std::string_view key(int i) const {
+        return {reinterpret_cast<const char*>(raw.data() + slot(i) + 8), static_cast<std::size_t>(key_size)};
+    }
+};
+
+// A page taken apart for an update: its items in key order and the child
+// pointer of the keys above the last one.
+struct Ntx::Node {
+    struct Item {
+        std::uint32_t child;
+        std::uint32_t recno;
+        std::string key;
+    };
+    std::vector<Item> items;
+    std::uint32_t right = 0;
+
+    static Node of(const Page& p) {
+        Node n;
+        for (int i = 0; i < p.count(); ++i) n.items.push_back({p.child(i), p.recno(i), std::string(p.key(i))});
+        n.right = p.child(p.count());
+        return n;
+    }
+    std::uint32_t child(std::size_t i) const { return i < items.size() ? items[i].child : right; }
+    void set_child(std::size_t i, std::uint32_t c) { (i < items.size() ? items[i].child : right) = c; }
+};
+
+// Pages recently read. The path holds its own pages, so forgetting them all
+// when the cache grows is safe.
+struct Ntx::Cache {
+    static constexpr std::size_t limit = 256;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const Page>> pages;
+    void put(std::shared_ptr<const Page> p) {
+        if (pages.size() >= limit) pages.clear();
+        pages[p->offset] = std::move(p);
+    }
+};
 
 void NtxKeys::add(std::string_view key, std::uint32_t recno) {
-    std::string k(key.substr(0, static_cast<std::size_t>(key_size_)));
-    k.resize(static_cast<std::size_t>(key_size_), ' ');
-    bytes_ += k;
+    std::size_t size = static_cast<std::size_t>(key_size_);
+    std::size_t used = std::min(key.size(), size);
+    bytes_.append(key.data(), used);
+    bytes_.append(size - used, ' ');
     recnos_.push_back(recno);
 }
+
 void NtxKeys::reserve(std::size_t n) {
     bytes_.reserve(n * static_cast<std::size_t>(key_size_));
     recnos_.reserve(n);
 }
 
-int ntx_max_items(int key_size) { return 1022 / (key_size + 10) - 1; }
+Ntx::Ntx(int fd, bool writable) : fd_(fd), writable_(writable), cache_(std::make_unique<Cache>()) {}
 
-std::unique_ptr<Ntx> Ntx::open(const std::string&, bool) { return nullptr; }
-std::unique_ptr<Ntx> Ntx::create(const std::string&, const NtxLayout&, NtxKeys) { return nullptr; }
-Ntx::~Ntx() = default;
-bool Ntx::seek(std::string_view) { return false; }
-bool Ntx::find(std::string_view, std::uint32_t) { return false; }
-bool Ntx::first() { return false; }
-bool Ntx::last() { return false; }
-bool Ntx::next() { return false; }
-bool Ntx::prev() { return false; }
-std::uint32_t Ntx::recno() const { return 0; }
-std::string Ntx::key() const { return {}; }
-bool Ntx::insert(std::string_view, std::uint32_t) { return false; }
-bool Ntx::remove(std::string_view, std::uint32_t) { return false; }
+Ntx::~Ntx() { ::close(fd_); }
+
+bool Ntx::valid_page_offset(std::uint64_t offset) const {
+    return offset >= page_size && offset % page_size == 0 && offset + page_size <= file_size_;
+}
+
+std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
+    if (auto it = cache_->pages.find(offset); it != cache_->pages.end()) return it->second;
+    if (!valid_page_offset(offset)) corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
+    auto p = std::make_shared<Page>();
+    p->offset = offset;
+    p->key_size = layout_.key_size;
+    read_at(fd_, p->raw.data(), page_size, offset);
+    ++page_reads_;
+    int n = p->count();
+    if (n > max_items_) corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
+    std::size_t item_size = static_cast<std::size_t>(layout_.key_size) + 8;
+    for (int i = 0; i <= n; ++i) {
+        std::size_t s = p->slot(i);
+        if (s < 2 || s + item_size > page_size) corrupt("item offset " + std::to_string(s) + " outside page " + std::to_string(offset));
+        std::uint32_t c = p->child(i);
+        if (c != 0 && !valid_page_offset(c)) corrupt("child offset " + std::to_string(c) + " in page " + std::to_string(offset));
+    }
+    cache_->put(p);
+    return p;
+}
+
+void Ntx::read_header() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw IoFailure{dos::error_from_errno(errno)};
+    file_size_ = static_cast<std::uint64_t>(st.st_size);
+    if (file_size_ < 2 * page_size) corrupt("file too short for a header and a root page");
+    header_.assign(page_size, 0);
+    read_at(fd_, header_.data(), page_size, 0);
+    const std::uint8_t* h = header_.data();
+    std::uint16_t sig = get16(h + h_signature);
+    if (sig != 6 && sig != 3) corrupt("signature " + std::to_string(sig));
+    int key_size = get16(h + h_key_size);
+    if (key_size == 0 || key_size > 256) corrupt("key size " + std::to_string(key_size));
+    if (get16(h + h_item_size) != key_size + 8) corrupt("item size " + std::to_string(get16(h + h_item_size)) + " for key size " + std::to_string(key_size));
+    int max = get16(h + h_max);
+    if (max < 2 || slot_offset(max, key_size + 8, max + 1) > page_size)
+        corrupt("maximum of " + std::to_string(max) + " items does not fit a page");
+    auto text = reinterpret_cast<const char*>(h + h_expression);
+    std::size_t length = strnlen(text, expression_room);
+    if (length == expression_room) corrupt("key expression without its NUL");
+    layout_.expression.assign(text, length);
+    layout_.key_size = key_size;
+    layout_.decimals = get16(h + h_decimals);
+    layout_.unique = h[h_unique] != 0;
+    max_items_ = max;
+    half_ = max / 2;
+    root_ = get32(h + h_root);
+    free_ = get32(h + h_free);
+    if (!valid_page_offset(root_)) corrupt("root offset " + std::to_string(root_));
+    if (free_ != 0 && !valid_page_offset(free_)) corrupt("free page offset " + std::to_string(free_));
+}
+
+void Ntx::write_header() {
+    std::uint8_t* h = header_.data();
+    put16(h + h_version, get16(h + h_version) + 1u);
+    put32(h + h_root, root_);
+    put32(h + h_free, free_);
+    write_at(fd_, h, page_size, 0);
+}
+
+std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
+    int fd = ::open(host_path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    dos::set_last_error(fd < 0 ? dos::error_from_errno(errno) : 0);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<Ntx> ntx(new Ntx(fd, writable));
+    ntx->read_header();
+    ntx->fetch(ntx->root_);
+    return ntx;
+}
+
+namespace {
+
+// Bottom-up writer of a new index: every page is written once, after its
+// children, so the file grows front to back and the root comes last.
+class Builder {
+public:
+    Builder(int fd, int key_size, int max_items, const std::string& keys,
+            const std::vector<std::uint32_t>& recnos, const std::vector<std::uint32_t>& order)
+        : fd_(fd), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
+        // capacity_[h]: keys in a full tree of height h.
+        capacity_.push_back(0);
+        while (capacity_.back() < order.size())
+            capacity_.push_back(static_cast<std::uint64_t>(max_) + (max_ + 1ull) * capacity_.back());
+    }
+
+    std::uint32_t build() {
+        std::uint32_t root = page(static_cast<int>(capacity_.size()) - 1, order_.size());
+        flush();
+        return root;
+    }
+    std::uint64_t end() const { return next_; }
+
+private:
+    // Writes a subtree of height h holding the next n keys. A page gets the
+    // fewest keys that let its children hold the rest, and the rest is
+    // shared evenly, so every page but the root is at least half full.
+    std::uint32_t page(int h, std::uint64_t n) {
+        std::array<std::uint8_t, page_size> raw{};
+        int k = 0;
+        auto add = [&](std::uint32_t child, bool with_key) {
+            std::size_t s = slot_offset(max_, key_size_ + 8, k);
+            put32(raw.data() + s, child);
+            if (with_key) {
+                std::uint32_t i = order_[taken_++];
+                put32(raw.data() + s + 4, recnos_[i]);
+                std::memcpy(raw.data() + s + 8, keys_.data() + static_cast<std::size_t>(i) * key_size_, static_cast<std::size_t>(key_size_));
+                ++k;
+            }
+        };
+        if (h <= 1) {
+            for (std::uint64_t i = 0; i < n; ++i) add(0, true);
+        } else {
+            std::uint64_t below = capacity_[static_cast<std::size_t>(h - 1)];
+            // The fewest k with (k+1) full subtrees and k keys holding n.
+            std::uint64_t keys = n / (below + 1);
+            keys = std::clamp<std::uint64_t>(keys, 1, static_cast<std::uint64_t>(max_));
+            std::uint64_t rest = n - keys, share = rest / (keys + 1), extra = rest % (keys + 1);
+            for (std::uint64_t i = 0; i <= keys; ++i) add(page(h - 1, share + (i < extra)), i < keys);
+        }
+        put16(raw.data(), static_cast<unsigned>(k));
+        for (int i = 0; i <= max_; ++i) put16(raw.data() + 2 + 2 * i, static_cast<unsigned>(slot_offset(max_, key_size_ + 8, i)));
+        return append(raw);
+    }
+
+    std::uint32_t append(const std::array<std::uint8_t, page_size>& raw) {
+        std::uint32_t at = static_cast<std::uint32_t>(next_);
+        buffer_.insert(buffer_.end(), raw.begin(), raw.end());
+        next_ += page_size;
+        if (buffer_.size() >= 256 * page_size) flush();
+        return at;
+    }
+
+    void flush() {
+        write_at(fd_, buffer_.data(), buffer_.size(), buffer_start_);
+        buffer_start_ += buffer_.size();
+        buffer_.clear();
+    }
+
+    int fd_, key_size_, max_;
+    const std::string& keys_;
+    const std::vector<std::uint32_t>& recnos_;
+    const std::vector<std::uint32_t>& order_;
+    std::vector<std::uint64_t> capacity_;
+    std::size_t taken_ = 0;
+    std::uint64_t next_ = page_size;
+    std::uint64_t buffer_start_ = page_size;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The keys' order: by key bytes, then by record number. Sorting 8-byte
+// big-endian prefixes first keeps most comparisons inside the sort array.
+std::vector<std::uint32_t> sorted_order(const std::string& keys, const std::vector<std::uint32_t>& recnos,
+                                        int key_size) {
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::size_t size = static_cast<std::size_t>(key_size);
+    std::vector<Item> items(recnos.size());
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        std::uint64_t prefix = 0;
+        const auto* k = reinterpret_cast<const std::uint8_t*>(keys.data()) + i * size;
+        for (std::size_t b = 0; b < 8; ++b) prefix = prefix << 8 | (b < size ? k[b] : 0);
+        items[i] = {prefix, i};
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (size > 8) {
+            int c = std::memcmp(keys.data() + a.index * size + 8, keys.data() + b.index * size + 8, size - 8);
+            if (c != 0) return c < 0;
+        }
+        return recnos[a.index] != recnos[b.index] ? recnos[a.index] < recnos[b.index] : a.index < b.index;
+    });
+    std::vector<std::uint32_t> order(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    return order;
+}
+
+}  // namespace
+
+std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& layout, NtxKeys keys) {
+    if (layout.key_size < 1 || layout.key_size > 256 || layout.expression.size() >= expression_room ||
+        keys.key_size() != layout.key_size) {
+        dos::set_last_error(1);  // invalid function
+        return nullptr;
+    }
+    int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dos::set_last_error(fd < 0 ? dos::error_from_errno(errno) : 0);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<Ntx> ntx(new Ntx(fd, true));
+    ntx->layout_ = layout;
+    ntx->max_items_ = ntx_max_items(layout.key_size);
+    ntx->half_ = ntx->max_items_ / 2;
+
+    std::vector<std::uint32_t> order = sorted_order(keys.bytes_, keys.recnos_, layout.key_size);
+    if (layout.unique) {
+        std::size_t size = static_cast<std::size_t>(layout.key_size);
+        auto same = [&](std::uint32_t a, std::uint32_t b) {
+            return std::memcmp(keys.bytes_.data() + a * size, keys.bytes_.data() + b * size, size) == 0;
+        };
+        order.erase(std::unique(order.begin(), order.end(), same), order.end());
+    }
+    try {
+        Builder builder(fd, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
+        ntx->root_ = builder.build();
+        ntx->file_size_ = builder.end();
+        ntx->header_.assign(page_size, 0);
+        std::uint8_t* h = ntx->header_.data();
+        put16(h + h_signature, signature);
+        put16(h + h_item_size, static_cast<unsigned>(layout.key_size + 8));
+        put16(h + h_key_size, static_cast<unsigned>(layout.key_size));
+        put16(h + h_decimals, static_cast<unsigned>(layout.decimals));
+        put16(h + h_max, static_cast<unsigned>(ntx->max_items_));
+        put16(h + h_half, static_cast<unsigned>(ntx->half_));
+        std::memcpy(h + h_expression, layout.expression.data(), layout.expression.size());
+        h[h_unique] = layout.unique ? 1 : 0;
+        ntx->write_header();
+    } catch (const IoFailure& failure) {
+        dos::set_last_error(failure.dos_error);
+        return nullptr;
+    }
+    return ntx;
+}
+
+// --- Walking -------------------------------------------------------------
+
+// Adds a frame; `index` -1 stands for the page's right-most slot. A path
+// longer than the file has pages, or one that meets a page twice, is a
+// cycle in the file.
+void Ntx::push(Path& path, std::uint32_t offset, int index) {
+    if (path.size() >= file_size_ / page_size) corrupt("descent deeper than the file's pages");
+    for (const auto& f : path)
+        if (f.page->offset == offset) corrupt("page " + std::to_string(offset) + " is its own descendant");
+    auto p = fetch(offset);
+    path.push_back({p, index < 0 ? p->count() : index});
+}
+
+void Ntx::descend_leftmost(Path& path, std::uint32_t offset) {
+    while (offset != 0) {
+        push(path, offset, 0);
+        offset = path.back().page->child(0);
+    }
+}
+
+void Ntx::descend_rightmost(Path& path, std::uint32_t offset) {
+    while (offset != 0) {
+        push(path, offset, -1);
+        offset = path.back().page->child(path.back().index);
+    }
+}
+
+// Climbs to the next entry at or after the path's end; false at eof.
+bool Ntx::settle_right(Path& path) {
+    while (!path.empty() && path.back().index >= path.back().page->count()) path.pop_back();
+    return !path.empty();
+}
+
+// Climbs to the entry just before the path's end; false before the first.
+bool Ntx::settle_left(Path& path) {
+    while (!path.empty()) {
+        if (path.back().index > 0) {
+            --path.back().index;
+            return true;
+        }
+        path.pop_back();
+    }
+    return false;
+}
+
+// The path from the root to a leaf position of the first entry >= key
+// (compared over key's length; by (key, recno) when by_record).
+Ntx::Path Ntx::descend(std::string_view key, std::uint32_t recno, bool by_record) {
+    Path path;
+    std::uint32_t offset = root_;
+    while (offset != 0) {
+        push(path, offset, 0);
+        const Page& p = *path.back().page;
+        int low = 0, high = p.count();
+        while (low < high) {
+            int mid = (low + high) / 2;
+            int c = std::memcmp(p.key(mid).data(), key.data(), key.size());
+            bool below = c < 0 || (c == 0 && by_record && p.recno(mid) < recno);
+            if (below) low = mid + 1;
+            else high = mid;
+        }
+        path.back().index = low;
+        offset = p.child(low);
+    }
+    return path;
+}
+
+std::string Ntx::padded(std::string_view key) const {
+    std::string k(key.substr(0, static_cast<std::size_t>(layout_.key_size)));
+    k.resize(static_cast<std::size_t>(layout_.key_size), ' ');
+    return k;
+}
+
+bool Ntx::seek(std::string_view key) {
+    key = key.substr(0, static_cast<std::size_t>(layout_.key_size));
+    path_ = descend(key, 0, false);
+    if (!settle_right(path_)) return false;
+    return this->key().compare(0, key.size(), key) == 0;
+}
+
+bool Ntx::find(std::string_view key, std::uint32_t recno) {
+    std::string k = padded(key);
+    path_ = descend(k, recno, true);
+    if (settle_right(path_) && this->recno() == recno && this->key() == k) return true;
+    path_.clear();
+    return false;
+}
+
+bool Ntx::first() {
+    path_.clear();
+    descend_leftmost(path_, root_);
+    return settle_right(path_);
+}
+
+bool Ntx::last() {
+    path_.clear();
+    descend_rightmost(path_, root_);
+    return settle_left(path_);
+}
+
+bool Ntx::next() {
+    if (path_.empty()) return false;
+    Frame& f = path_.back();
+    ++f.index;
+    descend_leftmost(path_, f.page->child(f.index));
+    return settle_right(path_);
+}
+
+bool Ntx::prev() {
+    if (path_.empty()) return last();
+    Path saved = path_;
+    const Frame& f = path_.back();
+    descend_rightmost(path_, f.page->child(f.index));
+    if (settle_left(path_)) return true;
+    path_ = std::move(saved);
+    return false;
+}
+
+std::uint32_t Ntx::recno() const { return path_.empty() ? 0 : path_.back().page->recno(path_.back().index); }
+
+std::string Ntx::key() const {
+    return path_.empty() ? std::string() : std::string(path_.back().page->key(path_.back().index));
+}
+
+// --- Updates -------------------------------------------------------------
+
+void Ntx::require_writable() const {
+    if (!writable_) throw IoFailure{5};
+}
+
+void Ntx::write_node(std::uint32_t offset, const Node& node) {
+    auto p = std::make_shared<Page>();
+    p->offset = offset;
+    p->key_size = layout_.key_size;
+    std::size_t size = static_cast<std::size_t>(layout_.key_size);
+    int n = static_cast<int>(node.items.size());
+    put16(p->raw.data(), static_cast<unsigned>(n));
+    for (int i = 0; i <= max_items_; ++i) {
+        std::size_t s = slot_offset(max_items_, layout_.key_size + 8, i);
+        put16(p->raw.data() + 2 + 2 * i, static_cast<unsigned>(s));
+        if (i < n) {
+            const auto& item = node.items[static_cast<std::size_t>(i)];
+            put32(p->raw.data() + s, item.child);
+            put32(p->raw.data() + s + 4, item.recno);
+            std::memcpy(p->raw.data() + s + 8, item.key.data(), size);
+        } else if (i == n) {
+            put32(p->raw.data() + s, node.right);
+        }
+    }
+    write_at(fd_, p->raw.data(), page_size, offset);
+    file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
+    cache_->put(std::move(p));
+}
+
+std::uint32_t Ntx::allocate_page() {
+    if (free_ == 0) {
+        std::uint32_t at = static_cast<std::uint32_t>((file_size_ + page_size - 1) / page_size * page_size);
+        file_size_ = at + page_size;
+        return at;
+    }
+    std::uint32_t at = free_;
+    if (!valid_page_offset(at)) corrupt("free page offset " + std::to_string(at));
+    std::uint8_t next[4];
+    read_at(fd_, next, 4, at);
+    free_ = get32(next);
+    if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) corrupt("free page chain at " + std::to_string(at));
+    cache_->pages.erase(at);
+    return at;
+}
+
+void Ntx::free_page(std::uint32_t offset) {
+    std::array<std::uint8_t, page_size> raw{};
+    put32(raw.data(), free_);
+    write_at(fd_, raw.data(), page_size, offset);
+    cache_->pages.erase(offset);
+    free_ = offset;
+}
+
+bool Ntx::insert(std::string_view key, std::uint32_t recno) {
+    require_writable();
+    std::string k = padded(key);
+    if (layout_.unique) {
+        if (seek(k)) {
+            path_.clear();
+            return false;
+        }
+    }
+    Path path = descend(k, recno, true);
+    path_.clear();
+    Node node = Node::of(*path.back().page);
+    std::uint32_t offset = path.back().page->offset;
+    node.items.insert(node.items.begin() + path.back().index, Node::Item{0, recno, k});
+    path.pop_back();
+    while (node.items.size() > static_cast<std::size_t>(max_items_)) {
+        // Split: the middle item goes up between the two halves.
+        std::size_t mid = node.items.size() / 2;
+        Node right;
+        right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(mid) + 1, node.items.end());
+        right.right = node.right;
+        Node::Item up = node.items[mid];
+        node.right = up.child;
+        node.items.resize(mid);
+        std::uint32_t right_offset = allocate_page();
+        write_node(right_offset, right);
+        write_node(offset, node);
+        up.child = offset;
+        if (path.empty()) {
+            Node root;
+            root.items.push_back(up);
+            root.right = right_offset;
+            offset = allocate_page();
+            root_ = offset;
+            node = std::move(root);
+            break;
+        }
+        std::size_t j = static_cast<std::size_t>(path.back().index);
+        node = Node::of(*fetch(path.back().page->offset));
+        offset = path.back().page->offset;
+        path.pop_back();
+        node.items.insert(node.items.begin() + static_cast<std::ptrdiff_t>(j), up);
+        node.set_child(j + 1, right_offset);
+    }
+    write_node(offset, node);
+    write_header();
+    return true;
+}
+
+bool Ntx::remove(std::string_view key, std::uint32_t recno) {
+    require_writable();
+    std::string k = padded(key);
+    Path path = descend(k, recno, true);
+    path_.clear();
+    if (!settle_right(path) || path.back().page->recno(path.back().index) != recno ||
+        path.back().page->key(path.back().index) != k)
+        return false;
+    Frame at = path.back();
+    std::uint32_t offset = at.page->offset;
+    Node node = Node::of(*at.page);
+    std::size_t i = static_cast<std::size_t>(at.index);
+    if (node.items[i].child == 0) {
+        node.items.erase(node.items.begin() + static_cast<std::ptrdiff_t>(i));
+        path.pop_back();
+        fix_underflow(std::move(path), offset, std::move(node));
+    } else {
+        // An inner entry takes the place of its predecessor, the last entry
+        // of the leaf at the right end of its left subtree.
+        descend_rightmost(path, node.items[i].child);
+        Frame leaf_frame = path.back();
+        path.pop_back();
+        Node leaf = Node::of(*leaf_frame.page);
+        if (leaf.items.empty()) corrupt("empty page " + std::to_string(leaf_frame.page->offset) + " below an entry");
+        node.items[i].recno = leaf.items.back().recno;
+        node.items[i].key = leaf.items.back().key;
+        leaf.right = leaf.items.back().child;
+        leaf.items.pop_back();
+        write_node(offset, node);
+        fix_underflow(std::move(path), leaf_frame.page->offset, std::move(leaf));
+    }
+    write_header();
+    return true;
+}
+
+// Writes a page that lost an item, then restores the half-page minimum up
+// the path: borrow through the parent from a sibling that can spare an
+// item, or merge with a sibling and repeat on the parent. A root left with
+// no key hands over to its only child.
+void Ntx::fix_underflow(Path path, std::uint32_t offset, Node node) {
+    while (true) {
+        if (path.empty()) {
+            if (node.items.empty() && node.right != 0) {
+                root_ = node.right;
+                free_page(offset);
+            } else {
+                write_node(offset, node);
+            }
+            return;
+        }
+        if (node.items.size() >= static_cast<std::size_t>(half_)) {
+            write_node(offset, node);
+            return;
+        }
+        std::uint32_t parent_offset = path.back().page->offset;
+        std::size_t j = static_cast<std::size_t>(path.back().index);
+        // The path's copy of the parent may predate this update: read it anew.
+        Node parent = Node::of(*fetch(parent_offset));
+        path.pop_back();
+        Node left, right;
+        std::uint32_t left_offset = j > 0 ? parent.child(j - 1) : 0;
+        std::uint32_t right_offset = j < parent.items.size() ? parent.child(j + 1) : 0;
+        if (left_offset != 0) left = Node::of(*fetch(left_offset));
+        if (right_offset != 0) right = Node::of(*fetch(right_offset));
+        if (left_offset != 0 && left.items.size() > static_cast<std::size_t>(half_)) {
+            Node::Item& sep = parent.items[j - 1];
+            node.items.insert(node.items.begin(), Node::Item{left.right, sep.recno, sep.key});
+            sep.recno = left.items.back().recno;
+            sep.key = left.items.back().key;
+            left.right = left.items.back().child;
+            left.items.pop_back();
+            write_node(left_offset, left);
+            write_node(offset, node);
+            write_node(parent_offset, parent);
+            return;
+        }
+        if (right_offset != 0 && right.items.size() > static_cast<std::size_t>(half_)) {
+            Node::Item& sep = parent.items[j];
+            node.items.push_back(Node::Item{node.right, sep.recno, sep.key});
+            sep.recno = right.items.front().recno;
+            sep.key = right.items.front().key;
+            node.right = right.items.front().child;
+            right.items.erase(right.items.begin());
+            write_node(right_offset, right);
+            write_node(offset, node);
+            write_node(parent_offset, parent);
+            return;
+        }
+        // Merge into the left one of the pair; the separator comes down.
+        std::size_t sep_index = left_offset != 0 ? j - 1 : j;
+        Node& keep = left_offset != 0 ? left : node;
+        Node& gone = left_offset != 0 ? node : right;
+        std::uint32_t keep_offset = left_offset != 0 ? left_offset : offset;
+        std::uint32_t gone_offset = left_offset != 0 ? offset : right_offset;
+        if (gone_offset == 0) corrupt("page " + std::to_string(offset) + " without a sibling");
+        const Node::Item& sep = parent.items[sep_index];
+        keep.items.push_back(Node::Item{keep.right, sep.recno, sep.key});
+        keep.items.insert(keep.items.end(), gone.items.begin(), gone.items.end());
+        keep.right = gone.right;
+        if (keep.items.size() > static_cast<std::size_t>(max_items_)) corrupt("pages too full to merge");
+        parent.items.erase(parent.items.begin() + static_cast<std::ptrdiff_t>(sep_index));
+        parent.set_child(sep_index, keep_offset);
+        write_node(keep_offset, keep);
+        free_page(gone_offset);
+        offset = parent_offset;
+        node = std::move(parent);
+    }
+}
 
 }  // namespace gesterr::db

@@ -89,7 +89,8 @@ public:
     bool first();  // false: the index is empty
     bool last();   // false: the index is empty
     bool next();   // false: moved past the last entry, now eof
-    bool prev();   // false: already on the first entry (position kept)
+    bool prev();   // false: already on the first entry (position kept);
+                   // at eof, positions on the last entry
     // True when not positioned on an entry.
     bool eof() const { return path_.empty(); }
     // Record number and key of the current entry; 0 and "" at eof.
@@ -105,18 +106,25 @@ public:
     bool insert(std::string_view key, std::uint32_t recno);
     bool remove(std::string_view key, std::uint32_t recno);
 
-    // Pages read from the file since it was opened (header excluded), and
-    // the current depth of the tree as last walked; for measurements.
+    // Pages read from the file since it was opened (header excluded); for
+    // measurements.
     std::uint64_t page_reads() const { return page_reads_; }
 
     struct Page;
     struct Node;
 
 private:
+    // One step of the path from the root: a page and the entry of it that
+    // the path goes through (the current entry on the last frame; on the
+    // others, the child slot descended into, so that the entry of that slot
+    // is the next one after the subtree).
     struct Frame {
-        std::uint32_t page;
+        std::shared_ptr<const Page> page;
         int index;
     };
+    using Path = std::vector<Frame>;
+    struct Cache;
+
     Ntx(int fd, bool writable);
     std::shared_ptr<const Page> fetch(std::uint32_t offset);
     void read_header();
@@ -124,29 +132,28 @@ private:
     void write_node(std::uint32_t offset, const Node& node);
     std::uint32_t allocate_page();
     void free_page(std::uint32_t offset);
-    void check_child(std::uint32_t child) const;
-    void push(std::uint32_t page, int index);
-    void descend_leftmost(std::uint32_t page);
-    void descend_rightmost(std::uint32_t page);
-    bool settle_right();
-    bool settle_left();
-    bool lower_bound(std::string_view key, std::uint32_t recno, bool by_record);
-    void fix_underflow(std::vector<Frame> path);
+    bool valid_page_offset(std::uint64_t offset) const;
+    void push(Path& path, std::uint32_t page, int index);
+    void descend_leftmost(Path& path, std::uint32_t page);
+    void descend_rightmost(Path& path, std::uint32_t page);
+    Path descend(std::string_view key, std::uint32_t recno, bool by_record);
+    static bool settle_right(Path& path);
+    static bool settle_left(Path& path);
+    void fix_underflow(Path path, std::uint32_t offset, Node node);
     void require_writable() const;
+    std::string padded(std::string_view key) const;
 
     int fd_;
     bool writable_;
     NtxLayout layout_;
     int max_items_ = 0;
     int half_ = 0;
-    std::uint16_t signature_ = 6;
-    std::uint16_t version_ = 1;
     std::uint32_t root_ = 0;
     std::uint32_t free_ = 0;
     std::uint64_t file_size_ = 0;
     std::uint64_t page_reads_ = 0;
-    std::vector<Frame> path_;  // from the root down to the current entry
-    struct Cache;
+    std::vector<std::uint8_t> header_;  // the header page as read, tail kept
+    Path path_;                         // from the root down to the current entry
     std::unique_ptr<Cache> cache_;
 };
 
