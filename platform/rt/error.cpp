@@ -62,14 +62,25 @@ std::string default_description(int gencode) {
         "Argument error", "Bound error", "String overflow", "Numeric overflow", "Zero divisor",
         "Numeric error", "Syntax error", "Operation too complex", "", "",
         "Memory low", "Undefined function", "Undefined message", "Variable does not exist",
-        "Alias does not exist", "", "", "", "", "Create error",
+        "Alias does not exist", "No exported variable", "", "", "", "Create error",
         "Open error", "Close error", "Read error", "Write error", "Print error",
         "", "", "", "", "Operation not supported",
         "Limit exceeded", "Corruption detected", "Data type error", "Data width error",
         "Workarea not in use", "Workarea not indexed", "Exclusive required", "Lock required",
-        "Write not allowed", ""};
+        "Write not allowed", "Append lock failed"};
     if (gencode < 0 || gencode >= static_cast<int>(texts.size())) return "";
     return texts[gencode];
+}
+
+ErrorRef base_error(GenCode gencode, int subcode, std::string operation, Array params) {
+    auto e = std::make_shared<ErrorObject>();
+    e->GENCODE = gencode;
+    e->SUBSYSTEM = "BASE";
+    e->SUBCODE = subcode;
+    e->DESCRIPTIO = default_description(gencode);
+    e->OPERATION = std::move(operation);
+    e->PARAMS = Value::array(std::move(params));
+    return e;
 }
 
 void BREAK(Value value) { throw BreakSignal{std::move(value)}; }

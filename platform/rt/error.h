@@ -74,6 +74,12 @@ enum GenCode {
 // The run time's own English description of a general code ("" for none).
 std::string default_description(int gencode);
 
+// A new error object of the run time's own subsystem "BASE": the general
+// code with its description, the subsystem's own code, the failed operation
+// and its arguments; severity ES_ERROR, TRIES 0, no action allowed. The
+// raising operation then sets what it allows (CANSUBSTIT...).
+ErrorRef base_error(GenCode gencode, int subcode, std::string operation, Array params);
+
 // BREAK(value): leaves for the innermost recovery block, which receives value.
 struct BreakSignal {
     Value value;

@@ -10,23 +10,24 @@ namespace {
 struct SettingDecl {
     const char* name;
     Value start;  // start-up default; its kind is the setting's kind
+    double low = -1e300, high = 1e300;  // bounds of a numeric setting
 };
 
 // The start-up defaults of the run time.
 const std::array<SettingDecl, _SET_COUNT>& declarations() {
     static const std::array<SettingDecl, _SET_COUNT> table = {{
-        {"EXACT", false},        {"FIXED", false},      {"DECIMALS", 2},
-        {"DATEFORMAT", "mm/dd/yy"}, {"EPOCH", 1900},    {"PATH", ""},
+        {"EXACT", false},        {"FIXED", false},      {"DECIMALS", 2, 0, 15},
+        {"DATEFORMAT", "mm/dd/yy"}, {"EPOCH", 1900, 100, 9999},    {"PATH", ""},
         {"DEFAULT", ""},         {"EXCLUSIVE", true},   {"SOFTSEEK", false},
         {"UNIQUE", false},       {"DELETED", false},    {"CANCEL", true},
-        {"DEBUG", false},        {"TYPEAHEAD", 50},     {"COLOR", "W/N,N/W,N,N,N/W"},
-        {"CURSOR", 1},           {"CONSOLE", true},     {"ALTERNATE", false},
+        {"DEBUG", false},        {"TYPEAHEAD", 50, 0, 4096},     {"COLOR", "W/N,N/W,N,N,N/W"},
+        {"CURSOR", 1, 0, 4},           {"CONSOLE", true},     {"ALTERNATE", false},
         {"ALTFILE", ""},         {"DEVICE", "SCREEN"},  {"EXTRA", false},
         {"EXTRAFILE", ""},       {"PRINTER", false},    {"PRINTFILE", ""},
-        {"MARGIN", 0},           {"BELL", false},       {"CONFIRM", false},
+        {"MARGIN", 0, 0, 255},           {"BELL", false},       {"CONFIRM", false},
         {"ESCAPE", true},        {"INSERT", false},     {"EXIT", false},
         {"INTENSITY", true},     {"SCOREBOARD", true},  {"DELIMITERS", false},
-        {"DELIMCHARS", "::"},    {"WRAP", false},       {"MESSAGE", 0},
+        {"DELIMCHARS", "::"},    {"WRAP", false},       {"MESSAGE", 0, 0, 255},
         {"MCENTER", false},
     }};
     return table;
@@ -54,8 +55,11 @@ Value SET(int n) { return in_range(n) ? current()[n - 1] : Value(); }
 
 Value SET(int n, Value value) {
     if (!in_range(n)) return {};
+    const SettingDecl& decl = declarations()[n - 1];
     Value previous = current()[n - 1];
-    if (value.deref().type() == declarations()[n - 1].start.type()) current()[n - 1] = value.deref();
+    const Value& v = value.deref();
+    if (v.type() != decl.start.type()) return previous;
+    current()[n - 1] = v.is_number() ? Value(std::clamp(v.num(), decl.low, decl.high)) : v;
     return previous;
 }
 

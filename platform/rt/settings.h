@@ -1,7 +1,18 @@
 // The run time's 37 settings, read and changed with SET(n) and SET(n, value).
 // Each setting keeps the kind of its default; a new value of another kind is
-// refused and the setting stays as it was. SET of a number outside 1 to 37
-// gives NIL and changes nothing.
+// refused and the setting stays as it was. A number outside its setting's
+// range is brought to the nearest bound (DECIMALS 0-15, EPOCH 100-9999,
+// TYPEAHEAD 0-4096, CURSOR 0-4, MARGIN and MESSAGE 0-255). SET of a number
+// outside 1 to 37 gives NIL and changes nothing.
+//
+// Start-up defaults: EXACT .F., FIXED .F., DECIMALS 2, DATEFORMAT
+// "mm/dd/yy", EPOCH 1900, PATH "", DEFAULT "", EXCLUSIVE .T., SOFTSEEK .F.,
+// UNIQUE .F., DELETED .F., CANCEL .T., DEBUG .F., TYPEAHEAD 50, COLOR
+// "W/N,N/W,N,N,N/W", CURSOR 1, CONSOLE .T., ALTERNATE .F., ALTFILE "",
+// DEVICE "SCREEN", EXTRA .F., EXTRAFILE "", PRINTER .F., PRINTFILE "",
+// MARGIN 0, BELL .F., CONFIRM .F., ESCAPE .T., INSERT .F., EXIT .F.,
+// INTENSITY .T., SCOREBOARD .T., DELIMITERS .F., DELIMCHARS "::", WRAP .F.,
+// MESSAGE 0, MCENTER .F.
 #pragma once
 #include <string>
 

@@ -39,7 +39,7 @@ double Value::num() const {
     return p ? *p : 0.0;
 }
 
-const std::string& Value::text() const {
+const std::string& Value::text() const& {
     static const std::string none;
     const auto& v = deref().v_;
     if (auto p = std::get_if<std::string>(&v)) return *p;

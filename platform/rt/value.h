@@ -77,10 +77,11 @@ public:
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Date d) : v_(d) {}
     Value(Memo m) : v_(std::move(m)) {}
-    Value(ArrayRef a) : v_(std::move(a)) {}
-    Value(BlockRef b) : v_(std::move(b)) {}
-    Value(ObjectRef o) : v_(std::move(o)) {}
-    Value(Ref r) : v_(std::move(r)) {}
+    // A null array, block, object or reference cell makes NIL.
+    Value(ArrayRef a) { if (a) v_ = std::move(a); }
+    Value(BlockRef b) { if (b) v_ = std::move(b); }
+    Value(ObjectRef o) { if (o) v_ = std::move(o); }
+    Value(Ref r) { if (r) v_ = std::move(r); }
 
     // A new array of these elements, or of n NIL elements.
     static Value array(Array elements = {});
@@ -108,7 +109,10 @@ public:
     // Typed reads; each gives its kind's empty value when the value is of
     // another kind (0, "", the empty date, false, an empty array, null).
     double num() const;
-    const std::string& text() const;  // character and memo values
+    // Character and memo values. On a temporary (SET(4).text()) the text is
+    // returned as a copy, so that no reference outlives the value.
+    const std::string& text() const&;
+    std::string text() const&& { return text(); }
     Date date() const;
     bool logical() const;
     ArrayRef array_ref() const;
@@ -118,7 +122,8 @@ public:
     // Array element i counted from 1; NIL when out of range or not an array.
     Value at(std::size_t i) const;
     // Stores into element i (from 1) of an array, never growing it, or into
-    // the cell of a reference (i ignored). Returns false when nothing stored.
+    // the cell of a reference (i ignored) unless that cell holds an array,
+    // whose element i is then stored. Returns false when nothing is stored.
     bool store(std::size_t i, Value v) const;
     // The reference's cell, for storing a by-reference result.
     Ref cell() const;

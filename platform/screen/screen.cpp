@@ -1,6 +1,7 @@
 #include "platform/screen/screen.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/pc/memory.h"
 #include "platform/rt/settings.h"
@@ -11,10 +12,15 @@
 namespace gesterr::screen {
 namespace {
 
+// Video memory from B800h holds 288 KiB before the 1 MiB wrap: 255 x 255
+// cells of two bytes fit.
+constexpr int kMaxSide = 255;
+
 struct State {
     int rows = 25, cols = 80;
     bool colour = true;
     int row = 0, col = 0;
+    int prow = 0, pcol = 0;  // the print head
     std::string parsed_colours;  // the SET 15 text that `attribute` was made from
     std::uint8_t attribute = 0x07;
     std::string printer;
@@ -34,20 +40,32 @@ bool on_screen(int row, int col) {
     return row >= 0 && col >= 0 && row < state().rows && col < state().cols;
 }
 
+void set_cursor(int row, int col) {
+    state().row = row;
+    state().col = col;
+}
+
+// The device setting names the printer in any letter case.
+bool printing() {
+    std::string device = SET(_SET_DEVICE).text();
+    for (auto& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return device == "PRINTER";
+}
+
 }  // namespace
 
 int rows() { return state().rows; }
 int cols() { return state().cols; }
 
 void set_geometry(int rows, int cols, bool colour) {
-    state().rows = rows;
-    state().cols = cols;
+    state().rows = std::clamp(rows, 1, kMaxSide);
+    state().cols = std::clamp(cols, 1, kMaxSide);
     state().colour = colour;
 }
 
 std::uint8_t standard_attribute() {
     auto& s = state();
-    const std::string& colours = SET(_SET_COLOR).text();
+    const std::string colours = SET(_SET_COLOR).text();
     if (colours != s.parsed_colours) {
         s.parsed_colours = colours;
         auto parts = split_colours(colours);
@@ -78,8 +96,9 @@ void reset() {
     SET(_SET_COLOR, "W/N,N/W,N,N,N/W");
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < cols(); ++c) put(r, c, ' ', 0x07);
-    state().row = state().col = 0;
-    state().printer.clear();
+    auto& s = state();
+    s.row = s.col = s.prow = s.pcol = 0;
+    s.printer.clear();
 }
 
 }  // namespace gesterr::screen
@@ -140,20 +159,38 @@ void __BOX(int top, int left, int bottom, int right, std::string_view frame) {
     put(top, right, part(2), a);
     put(bottom, right, part(4), a);
     put(bottom, left, part(6), a);
-    DEVPOS(top + 1, left + 1);
+    screen::set_cursor(top + 1, left + 1);
 }
 
+// On the printer a position is reached by moving the print head: a form
+// feed to go back up the page, CR LF per row down, a CR to go back along the
+// row, then blanks; the left margin (SET 25) shifts every column.
 void DEVPOS(int row, int col) {
     auto& s = screen::state();
-    s.row = row;
-    s.col = col;
+    if (!screen::printing()) {
+        screen::set_cursor(row, col);
+        return;
+    }
+    if (row < s.prow) {
+        s.printer += '\f';
+        s.prow = s.pcol = 0;
+    }
+    for (; s.prow < row; ++s.prow) s.printer += "\r\n";
+    col += static_cast<int>(SET(_SET_MARGIN).num());
+    if (col < s.pcol) {
+        s.printer += '\r';
+        s.pcol = 0;
+    }
+    s.printer.append(static_cast<std::size_t>(std::max(0, col - s.pcol)), ' ');
+    s.pcol = std::max(col, s.pcol);
 }
 
 void DEVOUT(const Value& v) {
     std::string text = display_text(v);
     auto& s = screen::state();
-    if (SET(_SET_DEVICE).text() == "PRINTER") {
+    if (screen::printing()) {
         s.printer += text;
+        s.pcol += static_cast<int>(text.size());
         return;
     }
     const std::uint8_t a = screen::standard_attribute();
@@ -161,6 +198,8 @@ void DEVOUT(const Value& v) {
     s.col = std::min(s.col, screen::cols());
 }
 
+int PROW() { return screen::state().prow; }
+int PCOL() { return screen::state().pcol; }
 int ROW() { return screen::state().row; }
 int COL() { return screen::state().col; }
 int MAXROW() { return screen::rows() - 1; }
@@ -171,7 +210,7 @@ void __CLEAR() {
     const std::uint8_t a = screen::standard_attribute();
     for (int r = 0; r < screen::rows(); ++r)
         for (int c = 0; c < screen::cols(); ++c) put(r, c, ' ', a);
-    DEVPOS(0, 0);
+    screen::set_cursor(0, 0);
 }
 
 void TONE(double frequency, double duration) { screen::frontend().tone(frequency, duration); }

@@ -30,15 +30,23 @@ void RESTSCREEN(int top, int left, int bottom, int right, std::string_view saved
 
 // Draws a box in the standard colour: frame = eight characters (top-left,
 // top, top-right, right, bottom-right, bottom, bottom-left, left) and an
-// optional ninth that fills the inside; without it the inside stays.
+// optional ninth that fills the inside; without it the inside stays. A
+// shorter frame draws blanks for the missing parts; corners given in any
+// order are put in order. The cursor ends at top + 1, left + 1.
 void __BOX(int top, int left, int bottom, int right, std::string_view frame);
 
-// Positions, then writes, on the device of SET 20: "SCREEN" writes the
-// standard colour at the cursor and moves it; "PRINTER" appends to the
-// printer stream instead. Values other than texts are shown as the run time
-// displays them.
+// Positions, then writes, on the device of SET 20. "SCREEN" (or any other
+// name) moves the cursor and writes in the standard colour from it, clipped
+// at the right edge. "PRINTER", in any letter case, goes to the printer
+// stream: DEVPOS moves the print head there (a form feed to go back up the
+// page, CR LF for each row down, CR and blanks along the row, the margin of
+// SET 25 added to the column) and DEVOUT appends the text. Values other than
+// texts are shown as display_text gives them.
 void DEVPOS(int row, int col);
 void DEVOUT(const Value& v);
+// Row and column of the print head (0, 0 at start-up and after a form feed).
+int PROW();
+int PCOL();
 
 int ROW();
 int COL();
@@ -54,7 +62,8 @@ void TONE(double frequency, double duration);
 
 namespace gesterr::screen {
 
-// Geometry of the screen (from the machine profile; 25 x 80 by default).
+// Geometry of the screen (from the machine profile; 25 x 80 by default);
+// each side is brought into 1 to 255.
 int rows();
 int cols();
 void set_geometry(int rows, int cols, bool colour);
