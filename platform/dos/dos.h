@@ -47,9 +47,11 @@ void set_last_error(int code);
 // handle table and the interrupt 21h services from the machine profile.
 void boot(const char* argv0);
 
-// Back to the host defaults for a test: every handle above 4 closed, 40
-// handles, only C: mapped (to "/", current, with the host's current
-// directory), no labels, no profile figures, last error 0.
+// Back to the host defaults for a test: every handle closed and the
+// standard devices open again, 40 handles, only C: mapped (to "/", current,
+// with the host's current directory), no labels, last error 0, the INT 21h
+// services hooked. The machine profile (netname, memory figures, DOS
+// version) is the virtual PC's: a test sets it with pc::boot_from_text.
 void reset_for_test();
 
 }  // namespace gesterr::dos

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/pc/host.h"
 #include "platform/rt/cp437.h"
 
 namespace gesterr::dos {
@@ -65,16 +65,24 @@ std::optional<std::string> inside(const std::string& folder, const std::string& 
     return std::nullopt;
 }
 
-void set_defaults(Drives& state) {
+void lay_out(Drives& state, const std::map<char, std::string>& folders, char current) {
     state = Drives{};
-    state.drives['C' - 'A'] = Drive{"/", host_cwd().substr(1), ""};
-    state.current = 'C';
+    std::string cwd = host_cwd();
+    for (const auto& [letter, folder] : folders) {
+        int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+        if (index < 0 || index >= 26) continue;
+        Drive d{normalise(folder), "", ""};
+        d.cwd = inside(d.folder, cwd).value_or("");
+        state.drives[index] = d;
+    }
+    int index = std::toupper(static_cast<unsigned char>(current)) - 'A';
+    state.current = index >= 0 && index < 26 && state.drives[index] ? char('A' + index) : 'C';
 }
 
 Drives& state() {
     static Drives drives = [] {
         Drives d;
-        set_defaults(d);
+        lay_out(d, {{'C', "/"}}, 'C');
         return d;
     }();
     return drives;
@@ -169,8 +177,8 @@ Resolved resolve(std::string_view path) {
             continue;
         }
         std::string folder = join(*r.drive, r.parts);
+        if (!is_folder(folder)) return failed(3);
         if (last && is_null_device(name)) {
-            if (!is_folder(folder)) return failed(3);
             r.null_device = true;
             return r;
         }
@@ -248,30 +256,10 @@ std::string volume_label(char letter) {
     return d ? d->label : "";
 }
 
-std::optional<DiskGeometry> disk_geometry(int drive_number) {
-    Drive* d = drive(drive_letter(drive_number));
-    struct statvfs fs;
-    if (!d || statvfs(d->folder.c_str(), &fs) != 0) return std::nullopt;
-    // Function 36h answers in 16-bit fields, as DOS does: clusters grow to
-    // 64 sectors of 512 bytes and their count stops at 65535, so programs
-    // that multiply the fields in 16 or 32 bits still get a sane figure.
-    constexpr unsigned long long kSector = 512, kMaxClusters = 65535;
-    unsigned long long total = static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize;
-    unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-    unsigned long long per_cluster = 1;
-    while (per_cluster < 64 && total / (kSector * per_cluster) > kMaxClusters) per_cluster *= 2;
-    unsigned long long cluster = kSector * per_cluster;
-    return DiskGeometry{static_cast<std::uint16_t>(per_cluster),
-                        static_cast<std::uint16_t>(std::min(free / cluster, kMaxClusters)),
-                        static_cast<std::uint16_t>(kSector),
-                        static_cast<std::uint16_t>(std::min(total / cluster, kMaxClusters))};
-}
-
 double DISKSPACE(int drive_number) {
     Drive* d = drive(drive_letter(drive_number));
-    struct statvfs fs;
-    if (!d || statvfs(d->folder.c_str(), &fs) != 0) return 0;
-    return static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+    auto space = d ? pc::host::disk_space(d->folder) : std::nullopt;
+    return space ? static_cast<double>(space->free) : 0;
 }
 
 std::string CURDIR(std::string_view drive_name) {
@@ -279,7 +267,11 @@ std::string CURDIR(std::string_view drive_name) {
     return cp437::from_host(current_directory(letter));
 }
 
-void reset_drives() { set_defaults(state()); }
+void start_drives(const std::map<char, std::string>& folders, char current) {
+    lay_out(state(), folders, current);
+}
+
+void reset_drives() { start_drives({{'C', "/"}}, 'C'); }
 
 std::string host_path(std::string_view dos_path, int* error) {
     Resolved r = dos_path.empty() ? failed(3) : resolve(dos_path);

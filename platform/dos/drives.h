@@ -4,6 +4,7 @@
 // table. Nothing here throws; the state is one per process.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,18 +46,6 @@ int change_directory(std::string_view dos_path);
 void set_volume_label(char letter, std::string label);
 std::string volume_label(char letter);
 
-// Disk geometry as INT 21h function 36h reports it, in 16-bit fields: 512
-// bytes per sector, a power of two up to 64 sectors per cluster, at most
-// 65535 clusters, so a large disk shows at most about 2 GB. Empty for an
-// unmapped drive (number as in drive_letter).
-struct DiskGeometry {
-    std::uint16_t sectors_per_cluster = 0;
-    std::uint16_t free_clusters = 0;
-    std::uint16_t bytes_per_sector = 0;
-    std::uint16_t total_clusters = 0;
-};
-std::optional<DiskGeometry> disk_geometry(int drive_number);
-
 // The run time's DISKSPACE: the real free bytes of the drive's host folder
 // (drive number as above, 0 the current drive); 0 for an unmapped drive or
 // when the host cannot tell.
@@ -67,8 +56,21 @@ double DISKSPACE(int drive_number = 0);
 // 437. "" for an unmapped drive.
 std::string CURDIR(std::string_view drive = "");
 
-// Back to the defaults: only C: mapped, to the host root, current, with the
-// host's current directory as its current directory; no labels.
+// Lays out the drives afresh: these letters and host folders only, no
+// labels, `current` the current drive (C: when it is not among them). A
+// drive whose folder holds the host's current directory has that folder as
+// its current directory; the others start at their root.
+void start_drives(const std::map<char, std::string>& folders, char current);
+
+// Back to the defaults: start_drives({{'C', "/"}}, 'C').
 void reset_drives();
+
+// Installs INT 21h functions 19h (current drive in AL, 0 for A:) and 36h
+// (disk space of drive DL, 0 the current one, in the 16-bit fields of
+// pc::disk_free; AX = FFFFh for an unmapped drive) over the virtual PC, so
+// that they answer from this table as it stands. Functions 30h and 35h stay
+// with the machine's own service (the profile's DOS version, the vector
+// table).
+void hook_drive_services();
 
 }  // namespace gesterr::dos

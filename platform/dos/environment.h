@@ -1,0 +1,38 @@
+// What the program learns of its surroundings from DOS and the run time:
+// its own path, the environment strings, the workstation's name, the run
+// time's version and memory figures. Texts are code page 437; nothing here
+// throws.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace gesterr {
+
+// The running executable's host path in DOS form ("C:\work\app\demo"); ""
+// when it is not known or no drive holds it.
+std::string ORIGIN();
+
+// The workstation's network name: the profile's netname, else the host's
+// name; "" when there is none.
+std::string NETNAME();
+
+// The run time's version text, "Morvane 5.2 (gesterr 1.0)".
+std::string VERSION();
+
+// Memory figures in kilobytes for n = 0 (free for character values), 1
+// (largest free block for them), 2 (free for RUN), 101, 104, 105: the
+// profile's memory.N, else its defaults. 0 for any other n.
+double MEMORY(int n);
+
+}  // namespace gesterr
+
+namespace gesterr::dos {
+
+// The process environment as captured at start-up ("NAME=value" each, in
+// the order of the host's environment block).
+const std::vector<std::string>& environment();
+
+// Captures the program's path and the environment (start-up).
+void capture_process(const char* argv0);
+
+}  // namespace gesterr::dos

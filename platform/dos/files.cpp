@@ -1,0 +1,282 @@
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+
+namespace gesterr::dos {
+namespace {
+
+constexpr int kNullDevice = -1;  // a handle on the null device holds no host file
+
+struct Handle {
+    int fd = kNullDevice;
+    bool owned = false;  // the host's standard descriptors stay open
+    bool reads = true;
+    bool writes = true;
+};
+
+struct Table {
+    std::vector<std::optional<Handle>> handles;
+    Table() { open_standard(40); }
+    ~Table() { close_all(); }
+    void close_all() {
+        for (auto& h : handles)
+            if (h && h->owned) ::close(h->fd);
+        handles.clear();
+    }
+    void open_standard(int files) {
+        handles.assign(files, std::nullopt);
+        handles[0] = Handle{0, false, true, false};
+        handles[1] = Handle{1, false, false, true};
+        handles[2] = Handle{2, false, false, true};
+        handles[3] = Handle{};
+        handles[4] = Handle{};
+    }
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+Handle* find(int handle) {
+    auto& handles = table().handles;
+    if (handle < 0 || handle >= static_cast<int>(handles.size()) || !handles[handle]) return nullptr;
+    return &*handles[handle];
+}
+
+int fail(int code) {
+    set_last_error(code);
+    return -1;
+}
+
+int free_slot() {
+    auto& handles = table().handles;
+    auto it = std::find(handles.begin(), handles.end(), std::nullopt);
+    return it == handles.end() ? -1 : static_cast<int>(it - handles.begin());
+}
+
+// Sharing modes as host locks. Each open holds shared (read) locks on marker
+// bytes far past any data: one for each way it uses the file and one for
+// each way it denies it. Open file description locks conflict between
+// descriptors, so the same markers guard handles of this process and of
+// others. A file the host will not lock is shared freely.
+constexpr off_t kMarkers = off_t(1) << 62;
+enum Marker { kReads, kWrites, kDeniesReads, kDeniesWrites };
+
+bool marker_held(int fd, Marker m) {
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kMarkers + m;
+    probe.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void hold_marker(int fd, Marker m) {
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkers + m;
+    lock.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Returns false when another open's use or denial conflicts with this one.
+bool share(int fd, bool reads, bool writes, int sharing) {
+    bool deny_reads = sharing == 1 || sharing == 3;
+    bool deny_writes = sharing == 1 || sharing == 2;
+    if ((reads && marker_held(fd, kDeniesReads)) || (writes && marker_held(fd, kDeniesWrites)) ||
+        (deny_reads && marker_held(fd, kReads)) || (deny_writes && marker_held(fd, kWrites)))
+        return false;
+    if (reads) hold_marker(fd, kReads);
+    if (writes) hold_marker(fd, kWrites);
+    if (deny_reads) hold_marker(fd, kDeniesReads);
+    if (deny_writes) hold_marker(fd, kDeniesWrites);
+    return true;
+}
+
+// The DOS read-only attribute is the owner's write permission missing.
+bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+struct Opening {
+    bool reads, writes;
+    int sharing;
+    bool create;
+    int attribute;
+};
+
+// The common path of FOPEN and FCREATE.
+int open_handle(std::string_view path, const Opening& how) {
+    set_last_error(0);
+    int slot = free_slot();
+    if (slot < 0) return fail(4);
+    int error = 0;
+    std::string host = host_path(path, &error);
+    if (error) return fail(error);
+    if (host == "/dev/null") {
+        table().handles[slot] = Handle{kNullDevice, false, how.reads, how.writes};
+        return slot;
+    }
+    struct stat st;
+    bool exists = stat(host.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail(5);
+    if (exists && how.writes && read_only(st)) return fail(5);
+    if (!exists && !how.create) return fail(2);
+    // A handle that only writes still reads on the host, so that it can hold
+    // its sharing locks; the handle itself refuses reads.
+    int flags = O_CLOEXEC | O_NOCTTY | (how.create ? O_CREAT : 0);
+    int fd = ::open(host.c_str(), flags | (how.writes ? O_RDWR : O_RDONLY), 0666);
+    if (fd < 0 && how.writes && !how.reads && errno == EACCES)
+        fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
+    if (fd < 0) return fail(error_from_errno(errno));
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(5);
+    }
+    if (S_ISREG(st.st_mode) && !share(fd, how.reads, how.writes, how.sharing)) {
+        ::close(fd);
+        return fail(32);
+    }
+    if (how.create && S_ISREG(st.st_mode)) {
+        if (ftruncate(fd, 0) != 0) {
+            int err = errno;
+            ::close(fd);
+            return fail(error_from_errno(err));
+        }
+        if (how.attribute & 1) fchmod(fd, st.st_mode & ~mode_t(0222) & 07777);
+    }
+    table().handles[slot] = Handle{fd, true, how.reads, how.writes};
+    return slot;
+}
+
+}  // namespace
+
+void set_handle_count(int files) {
+    files = std::clamp(files, 8, 255);
+    auto& handles = table().handles;
+    for (std::size_t i = files; i < handles.size(); ++i)
+        if (handles[i] && handles[i]->owned) ::close(handles[i]->fd);
+    handles.resize(files);
+}
+
+int handle_count() { return static_cast<int>(table().handles.size()); }
+
+bool handle_open(int handle) { return find(handle) != nullptr; }
+
+void reset_handles() {
+    int files = handle_count();
+    table().close_all();
+    table().open_standard(files);
+}
+
+}  // namespace gesterr::dos
+
+namespace gesterr {
+using namespace dos;
+
+int FOPEN(std::string_view path, int mode) {
+    int access = mode & 7, sharing = (mode >> 4) & 7;
+    if (access > 2 || sharing > 4) {
+        set_last_error(0);
+        return fail(12);
+    }
+    return open_handle(path, {access != 1, access != 0, sharing, false, 0});
+}
+
+int FCREATE(std::string_view path, int attribute) {
+    if (attribute & 0x18) {
+        set_last_error(0);
+        return fail(5);
+    }
+    return open_handle(path, {true, true, 0, true, attribute});
+}
+
+std::string FREAD(int handle, int bytes) {
+    set_last_error(0);
+    Handle* h = find(handle);
+    if (!h) return fail(6), "";
+    if (!h->reads) return fail(5), "";
+    std::string out;
+    if (h->fd == kNullDevice || bytes <= 0) return out;
+    out.resize(static_cast<std::size_t>(bytes));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(h->fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && got == 0) return fail(error_from_errno(errno)), "";
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+int FWRITE(int handle, std::string_view data) {
+    set_last_error(0);
+    Handle* h = find(handle);
+    if (!h) return fail(6), 0;
+    if (!h->writes) return fail(5), 0;
+    if (h->fd == kNullDevice) return static_cast<int>(data.size());
+    if (data.empty()) {
+        off_t here = lseek(h->fd, 0, SEEK_CUR);
+        if (here >= 0 && ftruncate(h->fd, here) != 0) fail(error_from_errno(errno));
+        return 0;
+    }
+    std::size_t put = 0;
+    while (put < data.size()) {
+        ssize_t n = ::write(h->fd, data.data() + put, data.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            put += static_cast<std::size_t>(n);
+            continue;
+        }
+        // A full disk is a short count without error, as DOS reports it.
+        bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+        if (!full && put == 0) return fail(error_from_errno(errno)), 0;
+        break;
+    }
+    return static_cast<int>(put);
+}
+
+int FWRITE(int handle, std::string_view data, int bytes) {
+    return FWRITE(handle, data.substr(0, static_cast<std::size_t>(std::max(bytes, 0))));
+}
+
+long FSEEK(int handle, long offset, int origin) {
+    set_last_error(0);
+    Handle* h = find(handle);
+    if (!h) return fail(6);
+    if (origin < 0 || origin > 2) return fail(1);
+    if (h->fd == kNullDevice) return 0;
+    off_t at = lseek(h->fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    if (at < 0) return fail(errno == EINVAL || errno == ESPIPE ? 25 : error_from_errno(errno));
+    return static_cast<long>(at);
+}
+
+bool FCLOSE(int handle) {
+    set_last_error(0);
+    Handle* h = find(handle);
+    if (!h) return fail(6), false;
+    if (h->owned && ::close(h->fd) != 0 && errno != EINTR) {
+        int err = errno;
+        table().handles[handle].reset();
+        return fail(error_from_errno(err)), false;
+    }
+    table().handles[handle].reset();
+    return true;
+}
+
+int FERROR() { return last_error(); }
+
+}  // namespace gesterr

@@ -1,0 +1,136 @@
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "fixture.h"
+
+namespace gesterr::dos::testing {
+namespace {
+
+class Paths : public TempDrive {
+protected:
+    void SetUp() override {
+        TempDrive::SetUp();
+        make_file("Data/Exemple.DBF");
+        make_file("readme.txt");
+        make_file("longhostname.text");
+        make_file("R\xC3\xA9sum\xC3\xA9.txt");  // "Résumé.txt" in UTF-8
+    }
+};
+
+TEST_F(Paths, MapsDosPathsToHostFiles) {
+    struct Case {
+        const char* dos;
+        const char* host;  // below the mapped folder; "" for an error
+        int error;
+    };
+    const Case cases[] = {
+        {"T:\\Data\\Exemple.DBF", "Data/Exemple.DBF", 0},
+        {"T:\\DATA\\EXEMPLE.DBF", "Data/Exemple.DBF", 0},         // letter case aside
+        {"t:/data/exemple.dbf", "Data/Exemple.DBF", 0},           // either separator
+        {"DATA\\EXEMPLE.DBF", "Data/Exemple.DBF", 0},             // current directory
+        {"\\Data\\\\Exemple.DBF", "Data/Exemple.DBF", 0},         // doubled separator
+        {"T:\\DATA\\.\\..\\README.TXT", "readme.txt", 0},         // "." and ".."
+        {"T:\\NEW.TXT", "NEW.TXT", 0},                            // need not exist
+        {"T:\\VERYLONGNAME.TEXT", "VERYLONG.TEX", 0},             // cut to 8.3 as DOS does
+        {"T:\\LONGHOSTNAME.TEXT", "longhostname.text", 0},        // host names stay reachable
+        {"T:\\R\x82SUM\x82.TXT", "R\xC3\xA9sum\xC3\xA9.txt", 0},  // code page 437 "é"
+        {"T:\\R\x90SUM\x90.TXT", "R\xC3\xA9sum\xC3\xA9.txt", 0},  // its upper case "É"
+        {"T:\\..\\README.TXT", "", 3},                            // above the root
+        {"T:\\DATA\\..\\..\\X", "", 3},
+        {"T:\\NOSUCH\\X.TXT", "", 3},                             // missing folder
+        {"T:\\README.TXT\\X", "", 3},                             // a file as folder
+        {"T:\\A+B.TXT", "", 3},                                   // forbidden characters
+        {"T:\\A<B", "", 3},
+        {"T:\\A|B", "", 3},
+        {"T:\\A\x01.TXT", "", 3},
+        {"T:\\A.B.C", "", 3},
+        {"T:\\.HIDDEN", "", 3},
+        {"T:\\...", "", 3},
+        {"T:\\DATA\\*.DBF", "", 3},                               // no pattern in a path
+        {"T:\\AAAAAAAAAA\\BBBBBBBBBB\\CCCCCCCCCC\\DDDDDDDDDD\\EEEEEEEEEE\\FFFFFFFFFF\\G.TXT", "", 3},
+        {"Q:\\X.TXT", "", 15},                                    // unmapped drive
+        {"", "", 3},
+    };
+    for (const auto& c : cases) {
+        int error = -1;
+        std::string got = host_path(c.dos, &error);
+        EXPECT_EQ(error, c.error) << c.dos;
+        EXPECT_EQ(got, c.error ? "" : host(c.host)) << c.dos;
+    }
+}
+
+TEST_F(Paths, NulIsTheNullDeviceInEveryExistingFolder) {
+    for (const char* path : {"\\NUL", "T:\\DATA\\NUL", "nul.txt", "C:\\NUL"}) {
+        int error = -1;
+        EXPECT_EQ(host_path(path, &error), "/dev/null") << path;
+        EXPECT_EQ(error, 0) << path;
+    }
+    int error = 0;
+    EXPECT_EQ(host_path("T:\\NOSUCH\\NUL", &error), "");
+    EXPECT_EQ(error, 3);
+}
+
+TEST_F(Paths, DosFormKeepsTheHostsLetterCaseAndRoundTrips) {
+    EXPECT_EQ(dos_path(host("Data/Exemple.DBF")), "T:\\Data\\Exemple.DBF");
+    EXPECT_EQ(dos_path(root_), "T:\\");
+    EXPECT_EQ(dos_path(root_ + "/Data/../readme.txt"), "T:\\readme.txt");
+    EXPECT_EQ(dos_path("/etc/hosts"), "C:\\etc\\hosts");
+    for (const char* p : {"T:\\Data\\Exemple.DBF", "T:\\readme.txt", "C:\\etc\\hosts"})
+        EXPECT_EQ(dos_path(host_path(p)), p);
+    ASSERT_TRUE(unmap_drive('C'));
+    EXPECT_EQ(dos_path("/etc/hosts"), "");
+}
+
+TEST_F(Paths, RelativeHostPathsStartAtTheHostsCurrentDirectory) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string expected = std::string("C:") + cwd + "\\x.txt";
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(dos_path("x.txt"), expected);
+}
+
+TEST_F(Paths, EachDriveKeepsItsOwnCurrentDirectory) {
+    make_folder("other");
+    ASSERT_TRUE(map_drive('U', host("other")));
+    EXPECT_EQ(change_directory("T:\\DATA"), 0);
+    EXPECT_EQ(CURDIR(), "Data");
+    EXPECT_EQ(CURDIR("T:"), "Data");
+    EXPECT_EQ(CURDIR("U"), "");
+    EXPECT_EQ(host_path("EXEMPLE.DBF"), host("Data/Exemple.DBF"));
+    EXPECT_EQ(host_path("T:EXEMPLE.DBF"), host("Data/Exemple.DBF"));
+    EXPECT_EQ(host_path("U:X.TXT"), host("other/X.TXT"));
+    EXPECT_EQ(change_directory(".."), 0);
+    EXPECT_EQ(CURDIR(), "");
+    EXPECT_EQ(change_directory("T:\\NOSUCH"), 3);
+    EXPECT_EQ(change_directory("T:\\README.TXT"), 3);
+    EXPECT_EQ(change_directory("Q:\\"), 15);
+    EXPECT_EQ(CURDIR("Q"), "");
+}
+
+TEST_F(Paths, DefaultsFollowTheHost) {
+    reset_for_test();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string expected = cwd + 1;
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_EQ(drive_folder('C'), "/");
+    EXPECT_EQ(current_directory('C'), expected);
+    EXPECT_FALSE(drive_mapped('D'));
+}
+
+TEST_F(Paths, StartingDrivesPlacesTheCurrentDirectoryInsideItsDrive) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(host("Data").c_str()), 0);
+    start_drives({{'C', "/"}, {'T', root_ + "/"}}, 't');
+    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(current_drive(), 'T');
+    EXPECT_EQ(current_directory('T'), "Data");
+    start_drives({{'D', root_}}, 'Z');  // an unmapped current drive falls back to C:
+    EXPECT_EQ(current_drive(), 'C');
+}
+
+}  // namespace
+}  // namespace gesterr::dos::testing
