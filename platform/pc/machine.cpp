@@ -20,7 +20,12 @@ Profile& state() {
 }
 std::array<std::uint8_t, 128> g_cmos{};
 int g_cmos_index = 0;
-std::array<InterruptHandler, 256> g_hooks;
+// Function-local, so that a hook installed while other modules start up
+// finds the table built.
+std::array<InterruptHandler, 256>& hooks() {
+    static std::array<InterruptHandler, 256> table;
+    return table;
+}
 
 // Where the machine keeps what its vectors point at. The BIOS stubs sit in
 // the ROM; the expanded-memory and mouse drivers in low memory above the
@@ -298,14 +303,14 @@ void boot() {
 bool int86(int n, Registers& r) {
     n &= 0xFF;
     Registers saved = r;
-    if (g_hooks[n] && g_hooks[n](r)) return true;
+    if (hooks()[n] && hooks()[n](r)) return true;
     r = saved;
     if (service(n, r)) return true;
     r = saved;
     return false;
 }
 
-void hook_interrupt(int n, InterruptHandler handler) { g_hooks[n & 0xFF] = std::move(handler); }
+void hook_interrupt(int n, InterruptHandler handler) { hooks()[n & 0xFF] = std::move(handler); }
 
 // Function 36h answers in 16-bit fields, as DOS does: the cluster grows
 // (512-byte sectors, up to 64 a cluster) until the disk fits in 65535

@@ -21,7 +21,8 @@ inline void set_low(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uin
 inline void set_high(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0x00FF) | v << 8); }
 
 // Lays out the machine from the profile named by MORVANE_MACHINE, or from host
-// defaults when it is unset: memory image (BIOS data area, ROM, interrupt
+// defaults when it is unset (before a boot the memory is all zero and the
+// services answer from host defaults): memory image (BIOS data area, ROM, interrupt
 // vectors, driver header), CMOS, video segment, fixed clock. Hooks installed
 // with hook_interrupt stay in place.
 // Throws StartupError{"file:line: cause"} on an unreadable or bad profile.

@@ -151,7 +151,15 @@ int diskette(const Token& t) { return choice(t, {"none", "360K", "1.2M", "720K",
 void set_memory_n(Profile& p, int n, const Token& t) { p.memory[n] = number_in(t, 0, 65535); }
 
 const std::vector<Entry>& entries() {
+    // [memory] and [cmos] lines are read by the parser itself (their key is
+    // an address); they stand here for the README.
     static const std::vector<Entry> table = {
+        {{"memory", "SSSS:OOOO", "the laid-out machine", "bytes 0 to 255 and texts, within 1 MiB",
+          "bytes laid from segment:offset (hexadecimal), after everything else, in the order of the file"},
+         nullptr},
+        {{"cmos", "NNh", "the laid-out machine", "bytes 0 to 255 and texts, within registers 0 to 7Fh",
+          "CMOS bytes laid from a register; the checksum 2Eh-2Fh follows unless given"},
+         nullptr},
         {{"services", "int10.adapter", "VGA", "MDA, CGA, EGA, VGA",
           "display adapter; sets the defaults of the other int10 keys, the video segment, the CRTC port and the equipment video bits"},
          [](Profile& p, const Setting& s) { p.adapter = Adapter(choice(s.value, {"MDA", "CGA", "EGA", "VGA"})); }},
@@ -281,7 +289,7 @@ void derive(Profile& p, const std::set<std::string>& given) {
 const Entry* find_entry(std::string_view section, std::string_view key, char& letter) {
     for (const auto& e : entries()) {
         std::string_view name = e.key.name;
-        if (section != e.key.section) continue;
+        if (section != e.key.section || !e.set) continue;
         if (name == key) return &e;
         if (name.ends_with(".X") && key.size() == name.size() && key.starts_with(name.substr(0, name.size() - 1))) {
             letter = drive_letter(key.substr(key.size() - 1));

@@ -18,7 +18,7 @@ namespace gesterr::pc {
 // One declared profile key. A key whose name ends in ".X" takes a drive
 // letter in place of X (drive.D, label.D).
 struct ProfileKey {
-    const char* section;  // "services", "dos" or "runtime"
+    const char* section;  // "memory", "cmos", "services", "dos" or "runtime"
     const char* name;
     const char* fallback; // default, as the README shows it
     const char* allowed;  // allowed values, as the README shows it
