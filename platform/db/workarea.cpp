@@ -1,1 +1,972 @@
 #include "platform/db/workarea.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/db/dbf.h"
+#include "platform/db/field.h"
+#include "platform/db/memo.h"
+#include "platform/db/order.h"
+#include "platform/dos/dos.h"
+#include "platform/rt/error.h"
+#include "platform/rt/settings.h"
+#include "platform/rt/text.h"
+
+namespace gesterr {
+namespace {
+
+using db::Fault;
+
+constexpr int kAreas = 250;
+constexpr const char* kDriver = "DBFNTX";
+
+struct Relation {
+    int child = 0;
+    Value key;
+    std::string text;
+};
+
+struct Area {
+    std::unique_ptr<db::Table> table;
+    std::unique_ptr<db::MemoFile> memo;
+    std::string alias;
+    std::string file;  // full DOS name, for error objects
+    std::uint32_t recno = 0;
+    bool eof = false, bof = false, found = false;
+    // The current record's bytes: the table's block cache, or `buffer` for
+    // the phantom record and a record being edited.
+    const char* rec = nullptr;
+    std::vector<char> buffer;
+    bool dirty = false;     // buffer holds edits not yet written
+    bool appended = false;  // the buffered record is new: no old keys
+    bool changed = false;   // the header needs a new count and date
+    std::vector<std::string> old_keys;  // keys of the record before its edits
+    std::vector<std::unique_ptr<db::Order>> orders;
+    int order = 0;
+    Value filter;
+    std::string filter_text;
+    std::vector<Relation> relations;
+
+    bool used() const { return table != nullptr; }
+    bool phantom() const { return recno > table->record_count(); }
+};
+
+// Area 0 is never used: it is what a query sees after a missing alias.
+std::vector<Area>& areas() {
+    static std::vector<Area> all(kAreas + 1);
+    return all;
+}
+int g_selected = 1;
+bool g_neterr = false;
+
+Area& current() { return areas()[static_cast<std::size_t>(g_selected)]; }
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// ---- errors ----------------------------------------------------------------
+
+ErrorRef make_error(int gencode, int subcode, std::string_view operation, std::string filename = "",
+                    int oscode = 0) {
+    auto e = std::make_shared<ErrorObject>();
+    e->GENCODE = gencode;
+    e->SUBCODE = subcode;
+    e->SUBSYSTEM = kDriver;
+    e->DESCRIPTIO = default_description(gencode);
+    e->OPERATION = std::string(operation);
+    e->FILENAME = std::move(filename);
+    e->OSCODE = oscode;
+    return e;
+}
+
+// An error the operation cannot retry: the block is told and the operation
+// gives up.
+void fail(int gencode, int subcode, std::string_view operation, std::string filename = "",
+          int oscode = 0) {
+    auto e = make_error(gencode, subcode, operation, std::move(filename), oscode);
+    e->CANDEFAULT = true;
+    raise(e);
+}
+
+// Open and corruption errors of a file being opened: true when the error
+// block asks for another try.
+bool retry_open(const Fault& f, std::string_view operation, const std::string& file) {
+    ErrorRef e = f.kind == Fault::corrupt
+                     ? make_error(EG_CORRUPTION, 1012, operation, file)
+                     : make_error(EG_OPEN, 1001, operation, file, f.dos_error);
+    e->CANRETRY = true;
+    e->CANDEFAULT = true;
+    return raise_retry(e);
+}
+
+void fault_error(const Fault& f, int gencode, std::string_view operation, const Area& a) {
+    if (f.kind == Fault::corrupt) fail(EG_CORRUPTION, 1012, operation, a.file);
+    else fail(gencode, gencode == EG_WRITE ? 1011 : 1010, operation, a.file, f.dos_error);
+}
+
+// Runs an index operation; a damaged or unreadable index leaves the area on
+// its phantom record and raises the error.
+template <typename F>
+bool guarded(std::string_view operation, Area& a, F&& body);
+
+// ---- names -----------------------------------------------------------------
+
+// The name with `ext` added when its last component has no extension.
+std::string with_extension(std::string_view name, std::string_view ext) {
+    auto slash = name.find_last_of("\\/:");
+    auto base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    std::string out(name);
+    if (base.find('.') == std::string_view::npos) out += ext;
+    return out;
+}
+
+// The memo file's name: the table's name with the extension ".DBT".
+std::string memo_name(const std::string& table_name) {
+    auto dot = table_name.rfind('.');
+    auto slash = table_name.find_last_of("\\/:");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_name + ".DBT";
+    return table_name.substr(0, dot) + ".DBT";
+}
+
+std::string base_name(std::string_view name) {
+    auto slash = name.find_last_of("\\/:");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    return std::string(name.substr(0, name.find('.')));
+}
+
+// The host path of a DOS name, with the name as the error's file name (the
+// full DOS form when it could be mapped).
+std::string host_of(std::string_view dos_name, std::string* full, Fault* fault) {
+    int err = 0;
+    std::string host = dos::host_path(dos_name, &err);
+    *fault = {};
+    if (host.empty() || err != 0) {
+        *fault = Fault{Fault::os, err ? err : 3, ""};
+        *full = std::string(dos_name);
+        return "";
+    }
+    *full = dos::dos_path(host);
+    return host;
+}
+
+// ---- records ---------------------------------------------------------------
+
+void today(int* y, int* m, int* d) { split_date(DATE(), *y, *m, *d); }
+
+db::FieldLookup lookup_for(const Area& a) {
+    return [&a](std::string_view alias, std::string_view name) -> std::optional<db::KeyField> {
+        if (!alias.empty() && upper(alias) != a.alias) return std::nullopt;
+        const auto& fields = a.table->fields();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == upper(name))
+                return db::KeyField{static_cast<int>(i), fields[i].type, fields[i].len, fields[i].dec};
+        return std::nullopt;
+    };
+}
+
+// Reads the fields of the record that *rec points to.
+db::FieldReader reader_for(const Area& a, const char* const* rec) {
+    return [&a, rec](int id) {
+        const auto& f = a.table->fields()[static_cast<std::size_t>(id)];
+        return db::decode(f, *rec + f.offset);
+    };
+}
+
+std::string key_of(const Area& a, const db::Order& o, const char* rec) {
+    return o.key_of(reader_for(a, &rec));
+}
+
+void load_phantom(Area& a) {
+    a.recno = a.table->record_count() + 1;
+    a.buffer.assign(static_cast<std::size_t>(a.table->record_length()), ' ');
+    a.rec = a.buffer.data();
+    a.eof = true;
+}
+
+// Makes record n current (the phantom record when out of range); false when
+// it could not be read (the area is then on the phantom record).
+bool load(Area& a, std::uint32_t n, std::string_view operation) {
+    if (n < 1 || n > a.table->record_count()) {
+        load_phantom(a);
+        return true;
+    }
+    Fault f;
+    const char* rec = a.table->record(n, &f);
+    if (!rec) {
+        load_phantom(a);
+        fault_error(f, EG_READ, operation, a);
+        return false;
+    }
+    a.recno = n;
+    a.rec = rec;
+    a.eof = false;
+    return true;
+}
+
+// Writes the edited record and updates every index with its new keys.
+void flush(Area& a) {
+    if (!a.dirty) return;
+    a.dirty = false;
+    Fault f = a.table->write(a.recno, a.buffer.data());
+    a.changed = true;
+    if (f) {
+        fault_error(f, EG_WRITE, "DBCOMMIT", a);
+        return;
+    }
+    guarded("DBCOMMIT", a, [&] {
+        for (std::size_t i = 0; i < a.orders.size(); ++i) {
+            auto& o = *a.orders[i];
+            std::string key = key_of(a, o, a.buffer.data());
+            if (!a.appended && key == a.old_keys[i]) continue;
+            if (!a.appended) o.index().remove(a.old_keys[i], a.recno);
+            o.index().insert(key, a.recno);
+        }
+    });
+    a.appended = false;
+}
+
+// Makes the current record editable: copies it into the buffer and keeps its
+// keys for the index updates. False when a key could not be computed.
+bool begin_edit(Area& a) {
+    if (a.dirty) return true;
+    std::vector<std::string> keys;
+    if (!guarded("FIELDPUT", a, [&] {
+            for (auto& o : a.orders) keys.push_back(key_of(a, *o, a.rec));
+        }))
+        return false;
+    a.buffer.assign(a.rec, a.rec + a.table->record_length());
+    a.rec = a.buffer.data();
+    a.old_keys = std::move(keys);
+    a.dirty = true;
+    return true;
+}
+
+void close(Area& a) {
+    if (!a.used()) return;
+    flush(a);
+    if (a.changed && !a.table->read_only()) {
+        int y, m, d;
+        today(&y, &m, &d);
+        if (Fault f = a.table->write_header(y, m, d)) fault_error(f, EG_WRITE, "DBCLOSEAREA", a);
+    }
+    int number = static_cast<int>(&a - areas().data());
+    for (auto& other : areas())
+        std::erase_if(other.relations, [number](const Relation& r) { return r.child == number; });
+    a = Area{};
+}
+
+// ---- movement --------------------------------------------------------------
+
+bool visible(Area& a) {
+    if (a.phantom()) return true;
+    if (SET(_SET_DELETED).logical() && a.rec[0] == '*') return false;
+    return !a.filter.is_block() || a.filter().logical();
+}
+
+// Steps of the controlling order, or of record numbers in natural order;
+// each lands on a record or on the phantom record. The index's own position
+// is brought back to the current record first, since GOTO and edits move
+// the area without it.
+db::Ntx* index_of(Area& a) { return a.order ? &a.orders[a.order - 1]->index() : nullptr; }
+
+void sync(Area& a, db::Ntx& ix) {
+    if (!ix.eof() && ix.recno() == a.recno) return;
+    std::string key = key_of(a, *a.orders[a.order - 1], a.rec);
+    if (!ix.find(key, a.recno)) ix.seek(key);
+}
+
+bool raw_first(Area& a, std::string_view op) {
+    if (auto* ix = index_of(a)) return load(a, ix->first() ? ix->recno() : 0, op);
+    return load(a, 1, op);
+}
+
+bool raw_last(Area& a, std::string_view op) {
+    if (auto* ix = index_of(a)) return load(a, ix->last() ? ix->recno() : 0, op);
+    return load(a, a.table->record_count(), op);
+}
+
+bool raw_next(Area& a, std::string_view op) {
+    if (a.phantom()) return true;
+    if (auto* ix = index_of(a)) {
+        sync(a, *ix);
+        return load(a, ix->next() ? ix->recno() : 0, op);
+    }
+    return load(a, a.recno + 1, op);
+}
+
+// False when there is no record before the current one (position kept).
+bool raw_prev(Area& a, std::string_view op, bool* moved) {
+    *moved = false;
+    if (a.phantom()) {
+        *moved = a.table->record_count() > 0;
+        return raw_last(a, op);
+    }
+    if (auto* ix = index_of(a)) {
+        sync(a, *ix);
+        if (!ix->prev()) return true;
+        *moved = true;
+        return load(a, ix->recno(), op);
+    }
+    if (a.recno <= 1) return true;
+    *moved = true;
+    return load(a, a.recno - 1, op);
+}
+
+void skip_forward_to_visible(Area& a, std::string_view op) {
+    while (!a.phantom() && !visible(a))
+        if (!raw_next(a, op)) return;
+}
+
+void relate(Area& a);
+
+void go_top(Area& a, std::string_view op) {
+    if (raw_first(a, op)) skip_forward_to_visible(a, op);
+    a.bof = a.eof;
+}
+
+void go_bottom(Area& a, std::string_view op) {
+    if (!raw_last(a, op)) return;
+    while (!a.phantom() && !visible(a)) {
+        bool moved;
+        if (!raw_prev(a, op, &moved)) return;
+        if (!moved) load_phantom(a);
+    }
+    a.bof = a.eof;
+}
+
+void skip(Area& a, int n) {
+    const char* op = "DBSKIP";
+    if (n == 0) return;
+    a.bof = false;
+    if (n > 0) {
+        for (; n > 0 && !a.phantom(); --n) {
+            if (!raw_next(a, op)) return;
+            skip_forward_to_visible(a, op);
+        }
+        return;
+    }
+    for (; n < 0; ++n) {
+        bool moved;
+        do {
+            if (!raw_prev(a, op, &moved)) return;
+        } while (moved && !visible(a));
+        if (!moved || !visible(a)) {
+            go_top(a, op);
+            a.bof = true;
+            return;
+        }
+    }
+}
+
+// Returns true when the body ran to its end.
+template <typename F>
+bool guarded(std::string_view operation, Area& a, F&& body) {
+    try {
+        body();
+        return true;
+    } catch (const db::Corrupt&) {
+        load_phantom(a);
+        fail(EG_CORRUPTION, 1012, operation, a.file);
+    } catch (const db::IoFailure& io) {
+        load_phantom(a);
+        fail(EG_READ, 1010, operation, a.file, io.dos_error);
+    } catch (const db::ExprError& e) {
+        load_phantom(a);
+        fail(e.gencode, 1004, operation, a.file);
+    }
+    return false;
+}
+
+// A movement of the selected area: the edit is written first; afterwards
+// FOUND() is cleared and the children follow.
+template <typename F>
+void move(std::string_view operation, F&& step) {
+    Area& a = current();
+    if (!a.used()) {
+        fail(EG_NOTABLE, 1001, operation);
+        return;
+    }
+    flush(a);
+    guarded(operation, a, [&] { step(a); });
+    a.found = false;
+    relate(a);
+}
+
+bool seek(Area& a, const Value& key, bool soft) {
+    auto& o = *a.orders[a.order - 1];
+    std::string search = o.search_key(key);
+    o.index().seek(search);
+    if (!load(a, o.index().eof() ? 0 : o.index().recno(), "DBSEEK")) return false;
+    skip_forward_to_visible(a, "DBSEEK");
+    a.bof = false;
+    a.found = !a.phantom() && o.index().recno() == a.recno && o.matches(search);
+    if (!a.found && !soft) load_phantom(a);
+    return a.found;
+}
+
+// Positions the child of a relation on the parent's record, and the child's
+// own children after it.
+void follow(Area& a, const Relation& r) {
+        Value key = a.phantom() ? Value() : r.key();
+        in_area(r.child, [&] {
+            Area& c = current();
+            if (!c.used()) return;
+            flush(c);
+            if (a.phantom()) {
+                load_phantom(c);
+                c.found = false;
+            } else if (c.order) {
+                guarded("DBSEEK", c, [&] { seek(c, key, false); });
+            } else {
+                int n = static_cast<int>(key.num());
+                load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0, "DBGOTO");
+                c.found = !c.phantom();
+            }
+            c.bof = false;
+            relate(c);
+        });
+}
+
+void relate(Area& a) {
+    for (const auto& r : a.relations) follow(a, r);
+}
+
+bool reaches(int from, int target, int depth = 0) {
+    if (from == target) return true;
+    if (depth > kAreas) return false;
+    for (const auto& r : areas()[static_cast<std::size_t>(from)].relations)
+        if (reaches(r.child, target, depth + 1)) return true;
+    return false;
+}
+
+Area* used_or_fail(std::string_view operation) {
+    Area& a = current();
+    if (a.used()) return &a;
+    fail(EG_NOTABLE, 1001, operation);
+    return nullptr;
+}
+
+int area_of(std::string_view alias) {
+    std::string name = upper(alias);
+    for (int n = 1; n <= kAreas; ++n)
+        if (areas()[static_cast<std::size_t>(n)].used() && areas()[static_cast<std::size_t>(n)].alias == name)
+            return n;
+    return 0;
+}
+
+int lowest_free() {
+    for (int n = 1; n <= kAreas; ++n)
+        if (!areas()[static_cast<std::size_t>(n)].used()) return n;
+    return 0;
+}
+
+bool driver_ok(const Value& driver, std::string_view operation) {
+    if (driver.is_nil() || upper(driver.text()) == kDriver) return true;
+    fail(EG_ARG, 1015, operation);
+    return false;
+}
+
+}  // namespace
+
+// ---- opening and closing ---------------------------------------------------
+
+bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Value& alias,
+             const Value& shared, bool read_only) {
+    const char* op = "__DBUSE";
+    g_neterr = false;
+    if (!driver_ok(driver, op)) return false;
+    if (new_area) {
+        int n = lowest_free();
+        if (n == 0) {
+            fail(EG_LIMIT, 1001, op);
+            return false;
+        }
+        g_selected = n;
+    }
+    Area& a = current();
+    close(a);
+    std::string name = alias.is_text() ? upper(alias.text()) : upper(base_name(file));
+    if (int other = area_of(name); other != 0) {
+        fail(EG_OPEN, 1011, op, name);
+        return false;
+    }
+    db::Access access{read_only, shared.is_logical() ? shared.logical()
+                                                     : !SET(_SET_EXCLUSIVE).logical()};
+    std::string dbf_name = with_extension(file, ".DBF");
+    Area fresh;
+    for (;;) {
+        Fault f;
+        std::string host = host_of(dbf_name, &fresh.file, &f);
+        if (!f) fresh.table = db::Table::open(host, access, &f);
+        if (!f && fresh.table->has_memo()) {
+            std::string memo_file;
+            std::string memo_host = host_of(memo_name(dbf_name), &memo_file, &f);
+            if (!f) fresh.memo = db::MemoFile::open(memo_host, read_only, &f);
+            if (f) {
+                fresh.table.reset();
+                fresh.file = memo_file;
+            }
+        }
+        if (!f) break;
+        if (f.kind == Fault::os && f.dos_error == 32) g_neterr = true;
+        if (!retry_open(f, op, fresh.file)) return false;
+    }
+    a = std::move(fresh);
+    a.alias = name;
+    Area& opened = current();
+    guarded(op, opened, [&] { go_top(opened, op); });
+    return true;
+}
+
+void DBCLOSEAREA() { close(current()); }
+
+void DBCLOSEALL() {
+    for (auto& a : areas()) close(a);
+    g_selected = 1;
+}
+
+// ---- selection -------------------------------------------------------------
+
+int SELECT() { return g_selected; }
+int SELECT(std::string_view alias) { return area_of(alias); }
+
+void DBSELECTAREA(int n) {
+    if (n == 0) n = lowest_free();
+    if (n >= 1 && n <= kAreas) g_selected = n;
+}
+
+void DBSELECTAREA(std::string_view alias) {
+    int n = area_of(alias);
+    if (n == 0) {
+        auto e = make_error(EG_NOALIAS, 1002, upper(alias));
+        e->SUBSYSTEM = "BASE";
+        raise(e);
+        return;
+    }
+    g_selected = n;
+}
+
+namespace db {
+
+AreaScope::AreaScope(int area) : saved_(g_selected) {
+    g_selected = area >= 1 && area <= kAreas ? area : 0;
+}
+
+AreaScope::AreaScope(std::string_view alias) : saved_(g_selected) {
+    g_selected = area_of(alias);
+    if (g_selected == 0) {
+        auto e = make_error(EG_NOALIAS, 1002, upper(alias));
+        e->SUBSYSTEM = "BASE";
+        raise(e);
+    }
+}
+
+AreaScope::~AreaScope() { g_selected = saved_; }
+
+void close_all() {
+    DBCLOSEALL();
+    g_neterr = false;
+}
+
+}  // namespace db
+
+// ---- queries ---------------------------------------------------------------
+
+std::string ALIAS(int area) {
+    if (area == 0) return current().alias;
+    if (area < 1 || area > kAreas) return "";
+    return areas()[static_cast<std::size_t>(area)].alias;
+}
+
+Date LUPDATE() {
+    Area& a = current();
+    return a.used() ? make_date(a.table->year(), a.table->month(), a.table->day()) : Date{};
+}
+
+int RECNO() { return current().used() ? static_cast<int>(current().recno) : 0; }
+int LASTREC() { return current().used() ? static_cast<int>(current().table->record_count()) : 0; }
+int RECSIZE() { return current().used() ? current().table->record_length() : 0; }
+int FCOUNT() { return current().used() ? static_cast<int>(current().table->fields().size()) : 0; }
+
+std::string FIELDNAME(int n) {
+    if (n < 1 || n > FCOUNT()) return "";
+    return current().table->fields()[static_cast<std::size_t>(n - 1)].name;
+}
+
+int FIELDPOS(std::string_view name) {
+    std::string wanted = upper(name);
+    for (int n = 1; n <= FCOUNT(); ++n)
+        if (FIELDNAME(n) == wanted) return n;
+    return 0;
+}
+
+Value DBSTRUCT() {
+    Array rows;
+    if (current().used())
+        for (const auto& f : current().table->fields())
+            rows.push_back(Value::array({f.name, std::string(1, f.type), f.len, f.dec}));
+    return Value::array(std::move(rows));
+}
+
+bool EOF() { return current().used() && current().eof; }
+bool BOF() { return current().used() && current().bof; }
+bool DELETED() { return current().used() && current().rec[0] == '*'; }
+bool FOUND() { return current().used() && current().found; }
+bool NETERR() { return g_neterr; }
+bool NETERR(bool flag) {
+    bool was = g_neterr;
+    g_neterr = flag;
+    return was;
+}
+
+// ---- movement --------------------------------------------------------------
+
+void DBGOTOP() {
+    move("DBGOTOP", [](Area& a) { go_top(a, "DBGOTOP"); });
+}
+
+void DBGOBOTTOM() {
+    move("DBGOBOTTOM", [](Area& a) { go_bottom(a, "DBGOBOTTOM"); });
+}
+
+void DBGOTO(int recno) {
+    move("DBGOTO", [recno](Area& a) {
+        load(a, recno > 0 ? static_cast<std::uint32_t>(recno) : 0, "DBGOTO");
+        a.bof = false;
+    });
+}
+
+void DBSKIP(int n) {
+    move("DBSKIP", [n](Area& a) { skip(a, n); });
+}
+
+bool DBSEEK(const Value& key, const Value& soft) {
+    Area* a = used_or_fail("DBSEEK");
+    if (!a) return false;
+    if (a->order == 0) {
+        fail(EG_NOORDER, 1201, "DBSEEK");
+        return false;
+    }
+    flush(*a);
+    bool found = false;
+    guarded("DBSEEK", *a, [&] {
+        found = seek(*a, key, soft.is_logical() ? soft.logical() : SET(_SET_SOFTSEEK).logical());
+    });
+    relate(*a);
+    return found;
+}
+
+// ---- fields ----------------------------------------------------------------
+
+Value FIELDGET(int n) {
+    Area& a = current();
+    if (!a.used() || n < 1 || n > FCOUNT()) return {};
+    const auto& f = a.table->fields()[static_cast<std::size_t>(n - 1)];
+    if (f.type != 'M') return db::decode(f, a.rec + f.offset);
+    std::uint32_t block = db::memo_block(a.rec + f.offset, f.len);
+    if (block == 0 || !a.memo) return Memo{};
+    Fault fault;
+    std::string text = a.memo->read(block, &fault);
+    if (fault) fault_error(fault, EG_READ, "FIELDGET", a);
+    return Memo{std::move(text)};
+}
+
+void FIELDPUT(int n, const Value& v) {
+    const char* op = "FIELDPUT";
+    Area* a = used_or_fail(op);
+    if (!a) return;
+    if (n < 1 || n > FCOUNT()) {
+        fail(EG_ARG, 1009, op);
+        return;
+    }
+    if (a->table->read_only()) {
+        fail(EG_READONLY, 1025, op, a->file);
+        return;
+    }
+    if (a->phantom()) return;
+    const auto& f = a->table->fields()[static_cast<std::size_t>(n - 1)];
+    const Value& value = v.deref();
+    if (f.type == 'M') {
+        if (!value.is_text() && !value.is_memo()) {
+            fail(EG_DATATYPE, 1020, op);
+            return;
+        }
+        std::uint32_t block = 0;
+        if (!value.text().empty()) {
+            Fault fault;
+            block = a->memo ? a->memo->append(value.text(), &fault) : 0;
+            if (fault) {
+                fault_error(fault, EG_WRITE, op, *a);
+                return;
+            }
+        }
+        if (!begin_edit(*a)) return;
+        db::encode_memo_block(block, a->buffer.data() + f.offset, f.len);
+        return;
+    }
+    std::vector<char> bytes(static_cast<std::size_t>(f.len));
+    bool width_fault = false;
+    if (!db::encode(f, value, bytes.data(), &width_fault)) {
+        fail(width_fault ? EG_DATAWIDTH : EG_DATATYPE, width_fault ? 1021 : 1020, op);
+        return;
+    }
+    if (!begin_edit(*a)) return;
+    std::memcpy(a->buffer.data() + f.offset, bytes.data(), bytes.size());
+}
+
+void DBAPPEND() {
+    const char* op = "DBAPPEND";
+    Area* a = used_or_fail(op);
+    if (!a) return;
+    if (a->table->read_only()) {
+        fail(EG_READONLY, 1025, op, a->file);
+        return;
+    }
+    flush(*a);
+    std::uint32_t n = a->table->record_count() + 1;
+    a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
+    if (Fault f = a->table->write(n, a->buffer.data())) {
+        fault_error(f, EG_WRITE, op, *a);
+        return;
+    }
+    a->changed = true;
+    a->recno = n;
+    a->rec = a->buffer.data();
+    a->dirty = a->appended = true;
+    a->eof = a->bof = a->found = false;
+}
+
+static void mark_deleted(const char* op, char flag) {
+    Area* a = used_or_fail(op);
+    if (!a || a->phantom()) return;
+    if (a->table->read_only()) {
+        fail(EG_READONLY, 1025, op, a->file);
+        return;
+    }
+    if (begin_edit(*a)) a->buffer[0] = flag;
+}
+
+void DBDELETE() { mark_deleted("DBDELETE", '*'); }
+void DBRECALL() { mark_deleted("DBRECALL", ' '); }
+
+void DBCOMMIT() {
+    Area* a = used_or_fail("DBCOMMIT");
+    if (!a) return;
+    flush(*a);
+    if (a->changed && !a->table->read_only()) {
+        int y, m, d;
+        today(&y, &m, &d);
+        if (Fault f = a->table->write_header(y, m, d)) fault_error(f, EG_WRITE, "DBCOMMIT", *a);
+        a->changed = false;
+    }
+}
+
+void DBCREATE(std::string_view file, const Value& structure, const Value& driver) {
+    const char* op = "DBCREATE";
+    if (!driver_ok(driver, op)) return;
+    std::vector<db::Field> fields;
+    bool memo = false;
+    int record_length = 1;
+    for (std::size_t i = 1; i <= LEN(structure); ++i) {
+        Value row = structure.at(i);
+        db::Field f;
+        f.name = upper(row.at(1).text());
+        f.type = static_cast<char>(upper(row.at(2).text()).substr(0, 1).c_str()[0]);
+        f.len = static_cast<int>(row.at(3).num());
+        f.dec = static_cast<int>(row.at(4).num());
+        if (f.type == 'D') f.len = 8;
+        if (f.type == 'L') f.len = 1;
+        if (f.type == 'M') f.len = 10;
+        if (f.type != 'N') f.dec = 0;
+        bool duplicate = std::any_of(fields.begin(), fields.end(),
+                                     [&](const db::Field& g) { return g.name == f.name; });
+        if (!db::check_field(f).empty() || duplicate || (f.type == 'C' && f.len > 254)) {
+            fail(EG_ARG, 1014, op);
+            return;
+        }
+        record_length += f.len;
+        memo = memo || f.type == 'M';
+        fields.push_back(std::move(f));
+    }
+    if (fields.empty() || record_length > 65535) {
+        fail(EG_ARG, 1014, op);
+        return;
+    }
+    std::string dbf_name = with_extension(file, ".DBF");
+    std::string full;
+    Fault f;
+    std::string host = host_of(dbf_name, &full, &f);
+    int y, m, d;
+    today(&y, &m, &d);
+    if (!f) f = db::Table::create(host, fields, y, m, d);
+    if (!f && memo) {
+        std::string memo_host = host_of(memo_name(dbf_name), &full, &f);
+        if (!f) f = db::MemoFile::create(memo_host);
+    }
+    if (f) fail(EG_CREATE, 1004, op, full, f.dos_error);
+}
+
+// ---- indexes ---------------------------------------------------------------
+
+void __DBSETIND(std::string_view file) {
+    const char* op = "__DBSETIND";
+    Area* a = used_or_fail(op);
+    if (!a) return;
+    flush(*a);
+    std::string name = with_extension(file, ".NTX");
+    for (;;) {
+        std::string full;
+        Fault f;
+        std::string host = host_of(name, &full, &f);
+        if (!f) {
+            try {
+                int err = 0;
+                auto order = db::Order::open(host, !a->table->read_only(), lookup_for(*a), &err);
+                if (order) {
+                    a->orders.push_back(std::move(order));
+                    break;
+                }
+                f = Fault{Fault::os, err, ""};
+            } catch (const db::Corrupt& c) {
+                f = Fault{Fault::corrupt, 0, c.reason};
+            } catch (const db::IoFailure& io) {
+                f = Fault{Fault::os, io.dos_error, ""};
+            }
+        }
+        if (!retry_open(f, op, full)) return;
+    }
+    if (a->orders.size() == 1) {
+        a->order = 1;
+        move(op, [op](Area& area) { go_top(area, op); });
+    }
+}
+
+void __DBCLEARI() {
+    Area& a = current();
+    if (!a.used()) return;
+    flush(a);
+    a.orders.clear();
+    a.order = 0;
+}
+
+int INDEXORD() { return current().used() ? current().order : 0; }
+
+void DBSETORDER(int n) {
+    Area& a = current();
+    if (!a.used() || n < 0 || n > static_cast<int>(a.orders.size())) return;
+    flush(a);
+    a.order = n;
+}
+
+std::string INDEXEXT() { return ".NTX"; }
+
+std::string INDEXKEY(int k) {
+    Area& a = current();
+    if (!a.used()) return "";
+    if (k == 0) k = a.order;
+    if (k < 1 || k > static_cast<int>(a.orders.size())) return "";
+    return a.orders[static_cast<std::size_t>(k - 1)]->text();
+}
+
+void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
+    const char* op = "DBCREATEINDEX";
+    Area* a = used_or_fail(op);
+    if (!a) return;
+    flush(*a);
+    std::string full;
+    Fault f;
+    std::string host = host_of(with_extension(file, ".NTX"), &full, &f);
+    if (f) {
+        fail(EG_CREATE, 1004, op, full, f.dos_error);
+        return;
+    }
+    const char* rec = nullptr;
+    bool read_fault = false;
+    auto load_record = [&](std::uint32_t n) {
+        Fault rf;
+        rec = a->table->record(n, &rf);
+        if (!rec) {
+            read_fault = true;
+            fault_error(rf, EG_READ, op, *a);
+        }
+        return rec != nullptr;
+    };
+    std::unique_ptr<db::Order> order;
+    int err = 0;
+    try {
+        order = db::Order::create(host, key, unique, lookup_for(*a), reader_for(*a, &rec),
+                                  a->table->record_count(), load_record, &err);
+    } catch (const db::ExprError& e) {
+        fail(e.gencode, 1004, op, full);
+        return;
+    } catch (const db::IoFailure& io) {
+        err = io.dos_error;
+    }
+    if (!order) {
+        if (!read_fault) fail(EG_CREATE, 1004, op, full, err);
+        load_phantom(*a);
+        return;
+    }
+    a->orders.clear();
+    a->orders.push_back(std::move(order));
+    a->order = 1;
+    move(op, [op](Area& area) { go_top(area, op); });
+}
+
+// ---- filter and relations --------------------------------------------------
+
+void __DBSETFIL(const Value& block, std::string_view text) {
+    Area* a = used_or_fail("__DBSETFIL");
+    if (!a) return;
+    a->filter = block;
+    a->filter_text = std::string(text);
+}
+
+void DBCLEARFILTER() {
+    Area& a = current();
+    a.filter = Value();
+    a.filter_text.clear();
+}
+
+std::string DBFILTER() { return current().filter_text; }
+
+void __DBSETREL(const Value& child, const Value& key, std::string_view text) {
+    const char* op = "__DBSETREL";
+    Area* a = used_or_fail(op);
+    if (!a) return;
+    int n = child.is_number() ? static_cast<int>(child.num()) : area_of(child.text());
+    if (n < 1 || n > kAreas || !areas()[static_cast<std::size_t>(n)].used()) {
+        auto e = make_error(EG_NOALIAS, 1002, upper(child.text()));
+        e->SUBSYSTEM = "BASE";
+        raise(e);
+        return;
+    }
+    // A relation back into one of this area's parents would move the areas
+    // in a circle for ever.
+    if (reaches(n, g_selected)) {
+        fail(EG_ARG, 1006, op);
+        return;
+    }
+    a->relations.push_back(Relation{n, key, std::string(text)});
+    follow(*a, Relation(a->relations.back()));
+}
+
+void __DBCLEARR() { current().relations.clear(); }
+
+std::string DBRELATION(int n) {
+    const auto& r = current().relations;
+    return n >= 1 && n <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(n - 1)].text : "";
+}
+
+int DBRSELECT(int n) {
+    const auto& r = current().relations;
+    return n >= 1 && n <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(n - 1)].child : 0;
+}
+
+}  // namespace gesterr

@@ -1,0 +1,231 @@
+#include "platform/db/dbf.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/db/fileio.h"
+
+namespace gesterr::db {
+namespace {
+
+constexpr int kHeaderSize = 32;
+constexpr int kDescriptorSize = 32;
+constexpr char kTerminator = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+// Records are read in blocks of about this many bytes: a scan makes one
+// system call per block, not one per record.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t get32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+void put16(unsigned char* p, unsigned v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+Fault corrupt(std::string what) { return Fault{Fault::corrupt, 0, std::move(what)}; }
+
+void header_date(unsigned char* h, int year, int month, int day) {
+    h[1] = static_cast<unsigned char>(year - 1900);
+    h[2] = static_cast<unsigned char>(month);
+    h[3] = static_cast<unsigned char>(day);
+}
+
+}  // namespace
+
+std::string check_field(const Field& f) {
+    if (f.name.empty() || f.name.size() > 10) return "field name of 0 or more than 10 characters";
+    for (unsigned char c : f.name)
+        if (c <= ' ' || c >= 0x7F) return "field name with a blank or a non-ASCII character";
+    switch (f.type) {
+        case 'C':
+            if (f.len < 1 || f.len > 65535) return "character field length out of range";
+            return "";
+        case 'N':
+            if (f.len < 1 || f.len > 20 || f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2))
+                return "numeric field length or decimals out of range";
+            return "";
+        case 'D': return f.len == 8 ? "" : "date field length is not 8";
+        case 'L': return f.len == 1 ? "" : "logical field length is not 1";
+        case 'M': return f.len == 10 ? "" : "memo field length is not 10";
+        default: return "unknown field type";
+    }
+}
+
+std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, Fault* fault) {
+    *fault = {};
+    std::unique_ptr<Table> t(new Table());
+    t->read_only_ = access.read_only;
+    t->fd_ = ::open(host_path.c_str(), (access.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (t->fd_ < 0) {
+        *fault = os_fault(errno);
+        return nullptr;
+    }
+    if (::flock(t->fd_, (access.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        *fault = errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(t->fd_, &st) != 0) {
+        *fault = os_fault(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *fault = Fault{Fault::os, 5, ""};
+        return nullptr;
+    }
+    *fault = t->read_header(static_cast<std::uint64_t>(st.st_size));
+    if (*fault) return nullptr;
+    return t;
+}
+
+Fault Table::read_header(std::uint64_t file_size) {
+    unsigned char h[kHeaderSize];
+    if (file_size < kHeaderSize + 1 || !read_at(fd_, h, kHeaderSize, 0))
+        return corrupt("file shorter than a table header");
+    version_ = h[0];
+    if (version_ != 0x03 && version_ != 0x83) return corrupt("not a dBASE III table");
+    // Writers that keep the year modulo 100 store 24 for 2024.
+    year_ = h[1] < 80 ? 2000 + h[1] : 1900 + h[1];
+    month_ = h[2];
+    day_ = h[3];
+    count_ = get32(h + 4);
+    header_length_ = get16(h + 8);
+    record_length_ = get16(h + 10);
+    if (header_length_ < kHeaderSize + 1 || static_cast<std::uint64_t>(header_length_) > file_size)
+        return corrupt("header length out of range");
+
+    std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
+    if (!read_at(fd_, d.data(), d.size(), kHeaderSize)) return corrupt("header cut short");
+    int offset = 1;
+    std::size_t at = 0;
+    for (;; at += kDescriptorSize) {
+        if (at >= d.size()) return corrupt("field descriptors not terminated");
+        if (d[at] == kTerminator) break;
+        if (at + kDescriptorSize > d.size()) return corrupt("field descriptor cut short");
+        const unsigned char* p = d.data() + at;
+        Field f;
+        f.name.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 11));
+        f.type = static_cast<char>(p[11]);
+        f.len = p[16];
+        f.dec = p[17];
+        // Long character fields keep the high byte of the length in the
+        // decimals byte.
+        if (f.type == 'C') {
+            f.len += f.dec * 256;
+            f.dec = 0;
+        }
+        if (auto why = check_field(f); !why.empty()) return corrupt(why);
+        f.offset = offset;
+        offset += f.len;
+        fields_.push_back(std::move(f));
+    }
+    if (fields_.empty()) return corrupt("table without fields");
+    if (offset != record_length_) return corrupt("record length does not match the fields");
+    if (static_cast<std::uint64_t>(header_length_) +
+            static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_) >
+        file_size)
+        return corrupt("record count beyond the end of the file");
+    return {};
+}
+
+Table::~Table() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+const char* Table::record(std::uint32_t n, Fault* fault) {
+    *fault = {};
+    if (n < 1 || n > count_) {
+        *fault = corrupt("record number out of range");
+        return nullptr;
+    }
+    if (n < first_cached_ || n >= first_cached_ + cached_) {
+        std::uint32_t per_block =
+            std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlockBytes / record_length_));
+        std::uint32_t take = std::min(per_block, count_ - n + 1);
+        cache_.resize(static_cast<std::size_t>(take) * record_length_);
+        cached_ = 0;
+        if (!read_at(fd_, cache_.data(), cache_.size(),
+                     header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
+            *fault = Fault{Fault::os, 30, ""};  // read fault
+            return nullptr;
+        }
+        first_cached_ = n;
+        cached_ = take;
+    }
+    return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
+}
+
+Fault Table::write(std::uint32_t n, const char* bytes) {
+    if (read_only_) return Fault{Fault::os, 5, ""};
+    if (n < 1 || n > count_ + 1) return corrupt("record number out of range");
+    std::vector<char> out(bytes, bytes + record_length_);
+    if (n >= count_) out.push_back(kEndOfFile);
+    if (auto f = write_at(fd_, out.data(), out.size(),
+                          header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_))
+        return f;
+    if (n > count_) count_ = n;
+    if (n >= first_cached_ && n < first_cached_ + cached_)
+        std::memcpy(cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_,
+                    bytes, static_cast<std::size_t>(record_length_));
+    return {};
+}
+
+Fault Table::write_header(int year, int month, int day) {
+    if (read_only_) return Fault{Fault::os, 5, ""};
+    unsigned char h[8];
+    h[0] = version_;
+    header_date(h, year, month, day);
+    put32(h + 4, count_);
+    if (auto f = write_at(fd_, h, sizeof h, 0)) return f;
+    year_ = year;
+    month_ = month;
+    day_ = day;
+    return {};
+}
+
+Fault Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
+                    int month, int day) {
+    bool memo = false;
+    int record_length = 1;
+    for (const auto& f : fields) {
+        memo = memo || f.type == 'M';
+        record_length += f.len;
+    }
+    int header_length = kHeaderSize + kDescriptorSize * static_cast<int>(fields.size()) + 1;
+    std::vector<unsigned char> h(static_cast<std::size_t>(header_length) + 1, 0);
+    h[0] = memo ? 0x83 : 0x03;
+    header_date(h.data(), year, month, day);
+    put16(&h[8], static_cast<unsigned>(header_length));
+    put16(&h[10], static_cast<unsigned>(record_length));
+    h[29] = 0x01;  // code page 437
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        unsigned char* p = &h[kHeaderSize + kDescriptorSize * i];
+        std::memcpy(p, fields[i].name.data(), fields[i].name.size());
+        p[11] = static_cast<unsigned char>(fields[i].type);
+        p[16] = static_cast<unsigned char>(fields[i].len & 0xFF);
+        p[17] = static_cast<unsigned char>(fields[i].type == 'C' ? fields[i].len >> 8 : fields[i].dec);
+    }
+    h[static_cast<std::size_t>(header_length) - 1] = kTerminator;
+    h[static_cast<std::size_t>(header_length)] = kEndOfFile;
+
+    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return os_fault(errno);
+    Fault f = write_at(fd, h.data(), h.size(), 0);
+    if (::close(fd) != 0 && !f) f = os_fault(errno);
+    return f;
+}
+
+}  // namespace gesterr::db

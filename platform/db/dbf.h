@@ -1,0 +1,106 @@
+// A dBASE III table file (.DBF): header, field descriptors and fixed-length
+// records, read in large blocks and written in place. Opening reads only the
+// header and checks every count and length against the descriptors and the
+// file size, so a damaged file is refused before any record is read; a record
+// is read only within the bounds the header gave. Nothing here throws: every
+// failure comes back as a Fault, and the work areas turn it into a run-time
+// error. Layout and the choices made for writing are those of formats.md.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gesterr::db {
+
+// Why a file operation failed: a DOS error (open, lock, read, write) or a
+// file whose content contradicts itself (corruption).
+struct Fault {
+    enum Kind { none, os, corrupt } kind = none;
+    int dos_error = 0;  // for os: 2 missing, 5 refused, 32 locked by another...
+    std::string detail;  // for corrupt: what was wrong, in English
+    explicit operator bool() const { return kind != none; }
+};
+
+struct Field {
+    std::string name;  // upper case, at most 10 characters
+    char type = 'C';   // 'C' 'N' 'D' 'L' 'M'
+    int len = 0;
+    int dec = 0;
+    int offset = 0;  // from the start of the record (byte 0 is the delete flag)
+};
+
+// How a table is opened: read-only or read-write, and whether other
+// processes may open it too (a shared lock) or not (an exclusive lock).
+struct Access {
+    bool read_only = false;
+    bool shared = false;
+};
+
+class Table {
+public:
+    // Opens the table at `host_path` and takes its host lock (flock, which
+    // also separates two opens within one process). Returns the table, or
+    // null with *fault set: os with the DOS error (32 when the file is locked
+    // by another open), or corrupt.
+    static std::unique_ptr<Table> open(const std::string& host_path, Access access, Fault* fault);
+
+    // Writes a new empty table with these fields (names already checked) and
+    // the last-update date `year`/`month`/`day`. Returns a null fault on
+    // success, an os fault otherwise.
+    static Fault create(const std::string& host_path, const std::vector<Field>& fields, int year,
+                        int month, int day);
+
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::vector<Field>& fields() const { return fields_; }
+    std::uint32_t record_count() const { return count_; }
+    int record_length() const { return record_length_; }
+    bool has_memo() const { return (version_ & 0x80) != 0; }
+    bool read_only() const { return read_only_; }
+    // Last update as stored. The year byte is the year - 1900, but some
+    // writers keep the year modulo 100: a byte below 80 is read as 20YY.
+    int year() const { return year_; }
+    int month() const { return month_; }
+    int day() const { return day_; }
+
+    // Record n (1 to record_count()): a pointer to its record_length() bytes,
+    // valid until the next call on this table. Null with *fault on a failed
+    // or short read (a file cut short since it was opened).
+    const char* record(std::uint32_t n, Fault* fault);
+
+    // Writes record n (1 to record_count(), or record_count() + 1 to append
+    // one) and the end-of-file mark after the last record. Returns the fault.
+    Fault write(std::uint32_t n, const char* bytes);
+
+    // Writes the header's record count and this last-update date.
+    Fault write_header(int year, int month, int day);
+
+private:
+    Table() = default;
+    Fault read_header(std::uint64_t file_size);
+
+    int fd_ = -1;
+    bool read_only_ = false;
+    std::uint8_t version_ = 0x03;
+    int year_ = 0, month_ = 0, day_ = 0;
+    std::uint32_t count_ = 0;
+    int header_length_ = 0;
+    int record_length_ = 0;
+    std::vector<Field> fields_;
+    // Records first_cached_ .. first_cached_ + cached_ - 1 read in one block.
+    std::vector<char> cache_;
+    std::uint32_t first_cached_ = 0;
+    std::uint32_t cached_ = 0;
+};
+
+// Checks one field description as a table may hold it: a name of 1 to 10
+// letters, digits or "_" starting with a letter, a known type and a length
+// and decimals that the type allows. Returns "" when it is valid, otherwise
+// what is wrong.
+std::string check_field(const Field& f);
+
+}  // namespace gesterr::db

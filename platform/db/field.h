@@ -1,0 +1,33 @@
+// Field values of a record: the run time's values read from and written to
+// the text that the DBF format keeps in each field (formats.md section 1.4).
+// Reading never allocates for numbers, dates and logicals, and never fails: a
+// field that does not hold what its type says reads as that type's empty
+// value. Memo fields are resolved by the caller through the memo file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/db/dbf.h"
+#include "platform/rt/value.h"
+
+namespace gesterr::db {
+
+// The value of a C, N, D or L field from its bytes: C the text as stored
+// (blanks kept), N a number (blanks 0), D a date ("YYYYMMDD"; blanks or an
+// impossible date the empty date), L true for T t Y y.
+Value decode(const Field& f, const char* bytes);
+// A number field's value, parsed in place.
+double decode_number(std::string_view text);
+// A memo field's first block; 0 when the field is blank (no memo).
+std::uint32_t memo_block(const char* bytes, int len);
+
+// Writes `v` into the f.len bytes of a C, N, D or L field. Returns false,
+// leaving the bytes unchanged, when the value's kind does not suit the field
+// (a text for N...) or a number does not fit its width; `*width_fault` tells
+// which.
+bool encode(const Field& f, const Value& v, char* bytes, bool* width_fault);
+// The field bytes of a memo starting at `block` (0: blank).
+void encode_memo_block(std::uint32_t block, char* bytes, int len);
+
+}  // namespace gesterr::db

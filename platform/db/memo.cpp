@@ -1,0 +1,117 @@
+#include "platform/db/memo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/db/fileio.h"
+
+namespace gesterr::db {
+namespace {
+
+constexpr std::uint64_t kBlock = 512;
+constexpr char kEnd = 0x1A;
+
+void put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+Fault corrupt(const char* what) { return Fault{Fault::corrupt, 0, what}; }
+
+}  // namespace
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only,
+                                         Fault* fault) {
+    *fault = {};
+    std::unique_ptr<MemoFile> m(new MemoFile());
+    m->read_only_ = read_only;
+    m->fd_ = ::open(host_path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    struct stat st {};
+    if (m->fd_ < 0 || ::fstat(m->fd_, &st) != 0) {
+        *fault = os_fault(errno);
+        return nullptr;
+    }
+    m->file_size_ = static_cast<std::uint64_t>(st.st_size);
+    unsigned char h[4];
+    if (!read_at(m->fd_, h, sizeof h, 0)) {
+        *fault = corrupt("memo file shorter than its header");
+        return nullptr;
+    }
+    m->next_free_ = static_cast<std::uint32_t>(h[0] | h[1] << 8 | h[2] << 16) |
+                    static_cast<std::uint32_t>(h[3]) << 24;
+    if (m->next_free_ < 1) {
+        *fault = corrupt("memo header names no free block");
+        return nullptr;
+    }
+    return m;
+}
+
+Fault MemoFile::create(const std::string& host_path) {
+    unsigned char h[kBlock] = {};
+    put32(h, 1);
+    h[16] = 0x03;
+    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return os_fault(errno);
+    Fault f = write_at(fd, h, sizeof h, 0);
+    if (::close(fd) != 0 && !f) f = os_fault(errno);
+    return f;
+}
+
+MemoFile::~MemoFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string MemoFile::read(std::uint32_t block, Fault* fault) {
+    *fault = {};
+    std::uint64_t at = block * kBlock;
+    if (block < 1 || at >= file_size_) {
+        *fault = corrupt("memo block outside the memo file");
+        return "";
+    }
+    std::string text;
+    char buf[kBlock * 8];
+    while (at < file_size_) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
+        if (!read_at(fd_, buf, n, at)) {
+            *fault = Fault{Fault::os, 30, ""};
+            return "";
+        }
+        if (const void* end = std::memchr(buf, kEnd, n)) {
+            text.append(buf, static_cast<std::size_t>(static_cast<const char*>(end) - buf));
+            return text;
+        }
+        text.append(buf, n);
+        at += n;
+    }
+    return text;
+}
+
+std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
+    *fault = {};
+    if (read_only_) {
+        *fault = Fault{Fault::os, 5, ""};
+        return 0;
+    }
+    std::uint32_t block = next_free_;
+    std::uint64_t at = block * kBlock;
+    // The last block is filled out so that the file stays a whole number of
+    // blocks, as readers that read block by block expect.
+    std::uint64_t used = text.size() + 2;
+    std::uint64_t blocks = (used + kBlock - 1) / kBlock;
+    std::string out = text;
+    out.append(2, kEnd);
+    out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');
+    if ((*fault = write_at(fd_, out.data(), out.size(), at))) return 0;
+    next_free_ = static_cast<std::uint32_t>(block + blocks);
+    unsigned char h[4];
+    put32(h, next_free_);
+    if ((*fault = write_at(fd_, h, sizeof h, 0))) return 0;
+    file_size_ = std::max(file_size_, at + out.size());
+    return block;
+}
+
+}  // namespace gesterr::db

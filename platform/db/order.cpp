@@ -1,0 +1,58 @@
+#include "platform/db/order.h"
+
+#include "platform/dos/dos.h"
+
+namespace gesterr::db {
+
+std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable,
+                                   const FieldLookup& lookup, int* dos_error) {
+    *dos_error = 0;
+    auto index = Ntx::open(host_path, writable);
+    if (!index) {
+        *dos_error = dos::last_error();
+        return nullptr;
+    }
+    try {
+        KeyExpr key = KeyExpr::compile(index->expression(), lookup);
+        if (key.width() != index->key_size())
+            throw Corrupt{"key size does not match the key expression"};
+        return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
+    } catch (const ExprError& e) {
+        throw Corrupt{"key expression: " + e.reason};
+    }
+}
+
+std::unique_ptr<Order> Order::create(const std::string& host_path, std::string_view text,
+                                     bool unique, const FieldLookup& lookup,
+                                     const FieldReader& read, std::uint32_t count,
+                                     const std::function<bool(std::uint32_t)>& load,
+                                     int* dos_error) {
+    *dos_error = 0;
+    KeyExpr key = KeyExpr::compile(text, lookup);
+    NtxKeys keys(key.width());
+    keys.reserve(count);
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        if (!load(n)) return nullptr;
+        keys.add(key.key(read), n);
+    }
+    NtxLayout layout{std::string(text), key.width(), key.decimals(), unique};
+    auto index = Ntx::create(host_path, layout, std::move(keys));
+    if (!index) {
+        *dos_error = dos::last_error();
+        return nullptr;
+    }
+    return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
+}
+
+std::string Order::search_key(const Value& v) const {
+    return key_bytes(v, key_.kind(), key_.width(), key_.decimals(), false);
+}
+
+bool Order::matches(std::string_view search) const {
+    if (index_->eof()) return false;
+    std::string k = index_->key();
+    search = search.substr(0, k.size());
+    return k.compare(0, search.size(), search) == 0;
+}
+
+}  // namespace gesterr::db
