@@ -1,0 +1,99 @@
+#include "handler/def_error.h"
+
+#include "handler/error_msg.h"
+#include "handler/tables.h"
+#include "platform/db/workarea.h"
+#include "platform/dos/environment.h"
+#include "platform/rt/cp437.h"
+#include "platform/rt/frames.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "probes/status_key.h"
+
+namespace gesterr {
+namespace {
+
+const std::string kArrow = "   -> ";
+
+std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& dos_texts,
+                                       const TextTable& generic_texts) {
+    std::vector<std::string> lines;
+    if (e.OSCODE != 0) {
+        lines.push_back("+ Description de l'erreur DOS");
+        lines.push_back(kArrow + table_text(dos_texts, e.OSCODE));
+    }
+    if (!EMPTY(e.DESCRIPTIO)) {
+        lines.push_back("+ Description de l'erreur interne");
+        lines.push_back(kArrow + table_text(generic_texts, e.GENCODE));
+    }
+    lines.emplace_back();
+    if (!EMPTY(e.FILENAME)) {
+        lines.push_back("+ Fichier incriminé"_cp);
+        lines.push_back(kArrow + e.FILENAME);
+    } else if (!EMPTY(e.OPERATION)) {
+        lines.push_back("+ Opération fautive"_cp);
+        lines.push_back(kArrow + e.OPERATION);
+    }
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.push_back("     <<< CHOISISSEZ UNE ACTION... >>>");
+    return lines;
+}
+
+}  // namespace
+
+DialogRequest dialog_request(const ErrorObject& e, const TextTable& dos_texts,
+                             const TextTable& generic_texts) {
+    DialogRequest request;
+    request.lines = message_lines(e, dos_texts, generic_texts);
+    // Retry is offered only while fewer than four attempts have been counted.
+    request.disabled[0] = !(e.CANRETRY && e.TRIES < 4);
+    request.disabled[1] = !e.CANDEFAULT;
+    request.title = e.SEVERITY > 1 ? " Erreur ! " : " Problème ! "_cp;
+    return request;
+}
+
+Value DEF_ERROR(const ErrorRef& e) {
+    Frame frame("DEF_ERROR");
+    // The state the report prints, read before the handler draws or reads
+    // anything, so that it is the application's at the moment of the error.
+    EntryState entry;
+    entry.toggles = STATUS_KEY();
+    entry.row = ROW();
+    entry.col = COL();
+    entry.last_key = LASTKEY();
+    const TextTable dos_texts = dos_error_table();
+    const TextTable generic_texts = generic_error_table();
+
+    // Too little memory for a dialog: straight to the report, even for the
+    // errors that would otherwise be resolved silently.
+    if (MEMORY(0) <= 32) RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
+
+    // Resolved without asking: an open error (21) on a file the run time
+    // flagged as a network error takes its default; a zero divisor (5) gives 0.
+    if (e->GENCODE == 21 && NETERR() && e->CANDEFAULT) return false;
+    if (e->GENCODE == 5) return 0;
+
+    const bool saved_cancel = SETCANCEL(false);
+    const DialogRequest request = dialog_request(*e, dos_texts, generic_texts);
+    // The dialog goes to the screen even while the application prints.
+    const Value saved_device = SET(_SET_DEVICE);
+    SET(_SET_DEVICE, "SCREEN");
+    const int choice = ERROR_MSG(request.title, request.lines, request.disabled);
+    SETCANCEL(saved_cancel);
+    // Only a retry puts the device back: the other choices leave the
+    // application's output on the screen.
+    switch (choice) {
+        case 1:
+            SET(_SET_DEVICE, saved_device);
+            return true;
+        case 2:
+            return false;
+        case 3:
+            BREAK(Value(ObjectRef(e)));
+    }
+    RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
+}
+
+}  // namespace gesterr

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "handler/def_error.h"
+#include "handler/errorsys.h"
+#include "handler/tables.h"
+#include "platform/db/workarea.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
+#include "platform/rt/cp437.h"
+#include "platform/rt/frames.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/frontend.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "report/report.h"
+
+namespace gesterr {
+namespace {
+
+// The handler's surroundings as a test sets them: free memory through the
+// machine profile, the network-error flag, the keys the dialog will read.
+class Handler : public ::testing::Test {
+protected:
+    void SetUp() override { start(250); }
+    void TearDown() override { NETERR(false); }
+
+    void start(long memory_kb) {
+        pc::boot_from_text("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n", "test");
+        reset_settings();
+        screen::reset();
+        screen::reset_keyboard();
+        forget_report_call();
+        ERRORLEVEL(0);
+    }
+    static void type(std::string_view keys) {
+        for (char k : keys) KEYBOARD_PUSH(static_cast<unsigned char>(k));
+    }
+};
+
+ErrorRef error_with(void (*fill)(ErrorObject&)) {
+    auto e = std::make_shared<ErrorObject>();
+    fill(*e);
+    return e;
+}
+
+// Outcomes as the run time sees them.
+enum class Outcome { False, Zero, True, Break, Quit };
+
+Outcome run(const ErrorRef& e) {
+    try {
+        Value v = DEF_ERROR(e);
+        if (v.is_logical()) return v.logical() ? Outcome::True : Outcome::False;
+        EXPECT_TRUE(v.is_number() && v.num() == 0);
+        return Outcome::Zero;
+    } catch (const BreakSignal& b) {
+        EXPECT_EQ(as_error(b.value), e) << "BREAK carries the error object";
+        return Outcome::Break;
+    } catch (const QuitSignal&) {
+        EXPECT_EQ(ERRORLEVEL(), 1);
+        return Outcome::Quit;
+    }
+}
+
+struct PathCase {
+    const char* what;
+    void (*fill)(ErrorObject&);
+    long memory_kb;
+    bool neterr;
+    const char* keys;   // typed before the error
+    Outcome outcome;
+    bool dialog;        // the dialog read the keys
+    const char* device; // SET 20 afterwards; it was "PRINTER"
+};
+
+void space_error(ErrorObject& e) {
+    e.GENCODE = EG_STROVERFLOW;
+    e.SUBSYSTEM = "BASE";
+    e.SUBCODE = 1233;
+    e.OPERATION = "SPACE";
+    e.DESCRIPTIO = "String overflow";
+    e.SEVERITY = ES_WHOCARES;
+    e.CANSUBSTIT = true;
+}
+void zero_divisor(ErrorObject& e) {
+    e.GENCODE = EG_ZERODIV;
+    e.DESCRIPTIO = "Zero divisor";
+    e.CANSUBSTIT = false;
+}
+void open_error(ErrorObject& e) {
+    e.GENCODE = EG_OPEN;
+    e.OSCODE = 32;
+    e.FILENAME = "EXEMPLE.DBF";
+    e.CANDEFAULT = true;
+    e.CANRETRY = true;
+}
+void open_error_no_default(ErrorObject& e) {
+    open_error(e);
+    e.CANDEFAULT = false;
+}
+void retry_after(ErrorObject& e, int tries) {
+    open_error(e);
+    e.TRIES = tries;
+}
+
+const PathCase path_cases[] = {
+    {"memory 32: report at once", space_error, 32, false, "S", Outcome::Quit, false, "PRINTER"},
+    {"memory 33: dialog", space_error, 33, false, "S", Outcome::Break, true, "SCREEN"},
+    {"zero divisor: 0", zero_divisor, 250, false, "S", Outcome::Zero, false, "PRINTER"},
+    {"zero divisor, memory 32: report", zero_divisor, 32, false, "S", Outcome::Quit, false, "PRINTER"},
+    {"network open error: default", open_error, 250, true, "S", Outcome::False, false, "PRINTER"},
+    {"open error without NETERR: dialog", open_error, 250, false, "A", Outcome::False, true, "SCREEN"},
+    {"network open error without default: dialog", open_error_no_default, 250, true, "AS",
+     Outcome::Break, true, "SCREEN"},
+    {"TRIES 3: retry offered", [](ErrorObject& e) { retry_after(e, 3); }, 250, false, "R",
+     Outcome::True, true, "PRINTER"},
+    {"TRIES 4: retry locked", [](ErrorObject& e) { retry_after(e, 4); }, 250, false, "rS",
+     Outcome::Break, true, "SCREEN"},
+    {"CANRETRY false: retry locked", space_error, 250, false, "RAQ", Outcome::Quit, true, "SCREEN"},
+    {"choice 1", open_error, 250, false, "r", Outcome::True, true, "PRINTER"},
+    {"choice 2", open_error, 250, false, "a", Outcome::False, true, "SCREEN"},
+    {"choice 3", open_error, 250, false, "s", Outcome::Break, true, "SCREEN"},
+    {"choice 4", open_error, 250, false, "q", Outcome::Quit, true, "SCREEN"},
+};
+
+TEST_F(Handler, PathsResultsAndDevice) {
+    for (const auto& c : path_cases) {
+        SCOPED_TRACE(c.what);
+        start(c.memory_kb);
+        NETERR(c.neterr);
+        SET(_SET_DEVICE, "PRINTER");
+        SETCANCEL(true);
+        type(c.keys);
+        EXPECT_EQ(run(error_with(c.fill)), c.outcome);
+        EXPECT_EQ(INKEY(), c.dialog ? 0 : c.keys[0]) << "keys left to the application";
+        EXPECT_EQ(SET(_SET_DEVICE).text(), c.device);
+        EXPECT_TRUE(SETCANCEL());
+        EXPECT_EQ(last_report_call().has_value(), c.outcome == Outcome::Quit);
+    }
+}
+
+struct RequestCase {
+    const char* what;
+    void (*fill)(ErrorObject&);
+    std::string title;
+    std::vector<std::string> lines;
+    std::array<bool, 2> disabled;
+};
+
+const std::string kChoose = "     <<< CHOISISSEZ UNE ACTION... >>>";
+
+const RequestCase request_cases[] = {
+    {"SPACE error", space_error, " Problème ! "_cp,
+     {"+ Description de l'erreur interne", "   -> Dépassement de chaîne"_cp, "",
+      "+ Opération fautive"_cp, "   -> SPACE", "", "", kChoose},
+     {true, true}},
+    {"DOS and generic lines, file only", open_error, " Erreur ! ",
+     {"+ Description de l'erreur DOS", "   -> Violation des règles de partage"_cp, "",
+      "+ Fichier incriminé"_cp, "   -> EXEMPLE.DBF", "", "", kChoose},
+     {false, false}},
+    {"file and operation: the file only",
+     [](ErrorObject& e) {
+         open_error(e);
+         e.OPERATION = "USE";
+         e.DESCRIPTIO = "Open error";
+     },
+     " Erreur ! ",
+     {"+ Description de l'erreur DOS", "   -> Violation des règles de partage"_cp,
+      "+ Description de l'erreur interne", "   -> Ouverture", "", "+ Fichier incriminé"_cp,
+      "   -> EXEMPLE.DBF", "", "", kChoose},
+     {false, false}},
+    {"neither file nor operation, OSCODE 0, blank description",
+     [](ErrorObject& e) {
+         e.GENCODE = EG_ARG;
+         e.DESCRIPTIO = " \t\r\n";
+         e.FILENAME = "  ";
+         e.SEVERITY = ES_WARNING;
+         e.CANRETRY = true;
+         e.TRIES = 3;
+     },
+     " Problème ! "_cp, {"", "", "", kChoose}, {false, true}},
+    {"TRIES 4 locks retry",
+     [](ErrorObject& e) {
+         e.CANRETRY = true;
+         e.TRIES = 4;
+         e.CANDEFAULT = true;
+     },
+     " Erreur ! ", {"", "", "", kChoose}, {true, false}},
+    {"codes outside the tables: empty texts",
+     [](ErrorObject& e) {
+         e.GENCODE = 0;
+         e.OSCODE = 120;
+         e.DESCRIPTIO = "Something";
+         e.OPERATION = "X";
+         e.SEVERITY = ES_CATASTROPHIC;
+     },
+     " Erreur ! ",
+     {"+ Description de l'erreur DOS", "   -> ", "+ Description de l'erreur interne", "   -> ", "",
+      "+ Opération fautive"_cp, "   -> X", "", "", kChoose},
+     {true, true}},
+};
+
+TEST(DialogRequest, LinesTitleAndFlags) {
+    for (const auto& c : request_cases) {
+        SCOPED_TRACE(c.what);
+        auto e = error_with(c.fill);
+        DialogRequest r = dialog_request(*e, dos_error_table(), generic_error_table());
+        EXPECT_EQ(r.title, c.title);
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.disabled, c.disabled);
+    }
+}
+
+// Severity 0 and 1 ask about a problem, 2 and 3 tell of an error.
+TEST(DialogRequest, TitleFollowsSeverity) {
+    const std::string titles[] = {" Problème ! "_cp, " Problème ! "_cp, " Erreur ! ", " Erreur ! "};
+    for (int severity = 0; severity <= 3; ++severity) {
+        ErrorObject e;
+        e.SEVERITY = severity;
+        EXPECT_EQ(dialog_request(e, {}, {}).title, titles[severity]) << severity;
+    }
+}
+
+// The report receives the cursor, last key and toggles of the moment of the
+// error, not what the dialog leaves behind.
+TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
+    pc::poke(0x90, 0x0040, 0x0017);  // Insert and Scroll Lock on
+    DEVPOS(7, 12);
+    type("x");
+    ASSERT_EQ(INKEY(), 'x');
+    type("Q");
+    auto e = error_with(space_error);
+    EXPECT_EQ(run(e), Outcome::Quit);
+    ASSERT_TRUE(last_report_call());
+    const ReportCall& call = *last_report_call();
+    EXPECT_EQ(call.error, e);
+    EXPECT_EQ(call.dos_texts, dos_error_table());
+    EXPECT_EQ(call.generic_texts, generic_error_table());
+    EXPECT_EQ(call.entry.row, 7);
+    EXPECT_EQ(call.entry.col, 12);
+    EXPECT_EQ(call.entry.last_key, 'x');
+    EXPECT_EQ(LASTKEY(), 'Q');
+    const bool toggles[] = {true, false, false, true};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(call.entry.toggles.at(i + 1).logical(), toggles[i]);
+}
+
+// Memory too short: the report takes the same entry state, with no dialog.
+TEST_F(Handler, LowMemoryReportsAtOnce) {
+    start(32);
+    DEVPOS(3, 4);
+    SETCANCEL(false);
+    EXPECT_EQ(run(error_with(open_error)), Outcome::Quit);
+    ASSERT_TRUE(last_report_call());
+    EXPECT_EQ(last_report_call()->entry.row, 3);
+    EXPECT_EQ(last_report_call()->entry.col, 4);
+    EXPECT_FALSE(SETCANCEL());
+}
+
+// Keys from a front end, one per wait, noting the call stack at each wait.
+class Keys : public screen::FrontEnd {
+public:
+    explicit Keys(std::vector<screen::KeyEvent> keys) : keys_(std::move(keys)) {}
+    void present() override {}
+    std::optional<screen::KeyEvent> wait_key(std::optional<double> seconds) override {
+        for (int d = 0; !PROCNAME(d).empty(); ++d) stack.push_back(PROCNAME(d));
+        if (next_ == keys_.size()) {
+            if (seconds) return std::nullopt;
+            throw screen::ScriptExhausted{};
+        }
+        return keys_[next_++];
+    }
+    void tone(double, double) override {}
+    std::vector<std::string> stack;
+
+private:
+    std::vector<screen::KeyEvent> keys_;
+    std::size_t next_ = 0;
+};
+
+// The cancel key is off while the dialog waits, and back as it was after.
+TEST_F(Handler, CancelKeyIsOffDuringTheDialog) {
+    for (bool before : {true, false}) {
+        SETCANCEL(before);
+        screen::install(std::make_unique<Keys>(std::vector<screen::KeyEvent>{{3, true}, {'S', false}}));
+        EXPECT_EQ(run(error_with(space_error)), Outcome::Break);
+        EXPECT_EQ(SETCANCEL(), before);
+        screen::install(nullptr);
+    }
+}
+
+// Through the installed error block the run time gets DEF_ERROR's answer
+// unchanged, and the handler runs as DEF_ERROR under "(b)ERRORSYS".
+TEST_F(Handler, ErrorsysInstallsTheHandler) {
+    ERRORBLOCK(Value());
+    ERRORSYS();
+    EXPECT_EQ(raise(error_with(zero_divisor)).num(), 0);
+    EXPECT_TRUE(raise(error_with(zero_divisor)).is_number());
+    NETERR(true);
+    Value answer = raise(error_with(open_error));
+    EXPECT_TRUE(answer.is_logical() && !answer.logical());
+
+    auto keys = std::make_unique<Keys>(std::vector<screen::KeyEvent>{{'R', false}});
+    Keys* seen = keys.get();
+    screen::install(std::move(keys));
+    NETERR(false);
+    EXPECT_TRUE(raise(error_with(open_error)).logical());
+    const auto& stack = seen->stack;
+    auto at = std::find(stack.begin(), stack.end(), "DEF_ERROR");
+    ASSERT_NE(at, stack.end());
+    ASSERT_NE(at + 1, stack.end());
+    EXPECT_EQ(*(at + 1), "(b)ERRORSYS");
+    screen::install(nullptr);
+    ERRORBLOCK(Value());
+}
+
+}  // namespace
+}  // namespace gesterr
