@@ -74,21 +74,22 @@ int free_slot() {
 constexpr off_t kMarkers = off_t(1) << 62;
 enum Marker { kReads, kWrites, kDeniesReads, kDeniesWrites };
 
+struct flock marker(short type, Marker m) {
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkers + m;
+    lock.l_len = 1;
+    return lock;
+}
+
 bool marker_held(int fd, Marker m) {
-    struct flock probe{};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kMarkers + m;
-    probe.l_len = 1;
+    struct flock probe = marker(F_WRLCK, m);
     return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void hold_marker(int fd, Marker m) {
-    struct flock lock{};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kMarkers + m;
-    lock.l_len = 1;
+    struct flock lock = marker(F_RDLCK, m);
     fcntl(fd, F_OFD_SETLK, &lock);
 }
 
