@@ -1,12 +1,19 @@
 #include "platform/startup.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 
+#include "platform/rt/config.h"
+#include "platform/rt/cp437.h"
 #include "platform/rt/error.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/memvars.h"
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/scripted.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/terminal.h"
 
 namespace gesterr {
 
@@ -24,27 +31,86 @@ void __SETHELPK() {
                      "__SETHELPK"));
 }
 
-int run_program(int, char**, const Procedures& procedures, const std::string& main_name) {
+namespace {
+
+// The start-up steps that lay out the machine before the front end opens, so
+// that a bad setting ends the program with the terminal untouched. Each one
+// throws StartupError on a bad setting. The machine (pc::boot) and then the
+// DOS personality (dos::boot) go at the head of this list.
+void (*const kBootSteps[])() = {
+    screen::reset,  // the blank screen in light grey on black that a PC starts with
+};
+
+// Keeps the front end installed for the length of the run; leaving the scope,
+// however it is left, puts the quiet one back, which restores the terminal.
+class FrontEndInUse {
+public:
+    explicit FrontEndInUse(std::unique_ptr<screen::FrontEnd> fe) { screen::install(std::move(fe)); }
+    ~FrontEndInUse() { screen::install(nullptr); }
+    FrontEndInUse(const FrontEndInUse&) = delete;
+    FrontEndInUse& operator=(const FrontEndInUse&) = delete;
+};
+
+struct Ending {
     int code = 0;
+    std::string message;  // one line for standard error, host text; "" for none
+};
+
+// The key script's front end when MORVANE_KEYS is set, else null for the
+// terminal. Throws StartupError when there is neither, or on a bad setting.
+std::unique_ptr<screen::FrontEnd> scripted_front_end() {
+    auto keys = platform_setting("MORVANE_KEYS");
+    if (!keys) {
+        if (!screen::terminal_available())
+            throw StartupError{
+                "no terminal on standard input and output, and no key script in MORVANE_KEYS"};
+        return nullptr;
+    }
+    return screen::open_scripted(screen::parse_key_script(*keys),
+                                 platform_setting("MORVANE_SCREENS").value_or(""));
+}
+
+// Everything from the settings to the main procedure's end. The front end's
+// scope closes before a handler runs, so the terminal is restored before the
+// caller prints the message.
+Ending run(const Procedures& procedures, const std::string& main_name) {
     try {
+        auto scripted = scripted_front_end();
+        for (auto step : kBootSteps) step();
+        auto main_procedure = procedures.find(main_name);
+        if (main_procedure == procedures.end())
+            return {1, "the program has no main procedure " + main_name};
+        FrontEndInUse in_use(scripted ? std::move(scripted) : screen::open_terminal());
         __APPINIT();
         if (auto it = procedures.find("ERRORSYS"); it != procedures.end()) it->second();
         __SETHELPK();
         Frame frame(main_name);
-        procedures.at(main_name)();
-        code = ERRORLEVEL();
+        main_procedure->second();
+        return {ERRORLEVEL(), ""};
+    } catch (const StartupError& e) {
+        return {2, e.message};
     } catch (const QuitSignal&) {
-        code = ERRORLEVEL();
+        return {ERRORLEVEL(), ""};
     } catch (const BreakSignal&) {
-        code = ERRORLEVEL();
+        // A BREAK that no recovery block caught ends the program as __QUIT does.
+        return {ERRORLEVEL(), ""};
     } catch (const UnhandledError& e) {
-        std::fprintf(stderr, "%s\n", e.message.c_str());
-        code = 1;
+        return {1, cp437::to_host(e.message)};
     } catch (const screen::ScriptExhausted&) {
-        std::fprintf(stderr, "key script used up during a wait without time limit\n");
-        code = 2;
+        return {2, "MORVANE_KEYS: the key script ran out during a wait without time limit"};
+    } catch (const std::exception& e) {
+        return {1, e.what()};
+    } catch (...) {
+        return {1, "the program ended on an unknown failure"};
     }
-    return code;
+}
+
+}  // namespace
+
+int run_program(int, char**, const Procedures& procedures, const std::string& main_name) {
+    Ending ending = run(procedures, main_name);
+    if (!ending.message.empty()) std::fprintf(stderr, "%s\n", ending.message.c_str());
+    return ending.code;
 }
 
 }  // namespace gesterr

@@ -13,8 +13,15 @@ namespace gesterr {
 // The program's procedures by name; `main_name` is the main procedure.
 using Procedures = std::map<std::string, std::function<void()>>;
 
-// Runs the program; returns the exit code for main(): the error level, or 2
-// when a platform setting is bad (one line on standard error says why).
+// Runs the program: chooses the front end (the key script of MORVANE_KEYS, or
+// the terminal), lays out the machine, then calls the procedures. Returns the
+// exit code for main(), after the terminal is restored and any message is on
+// standard error (one line):
+//  - the error level in force after the main procedure returns, __QUIT, or a
+//    BREAK that no recovery block caught;
+//  - 1 for an error that no error block handled, or any other failure;
+//  - 2 for a bad platform setting, neither terminal nor key script, or a key
+//    script that ran out during a wait without time limit.
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name);
 
 // The run time's own start-up procedures.

@@ -1,0 +1,198 @@
+// Runs the sample program (tests/screen/sample) as its own process with a key
+// script: the screen dumps it writes, its exit codes on every way out, and
+// the one-line refusals of bad input. Standard input is /dev/null and the
+// outputs are files, so no terminal is ever at hand.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SampleRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gesterr-screen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the sample with the process's environment, minus every MORVANE_
+    // setting, plus `settings` ("NAME=value").
+    Outcome run(const std::vector<std::string>& settings) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "MORVANE_", 8) != 0) env.emplace_back(*e);
+        env.insert(env.end(), settings.begin(), settings.end());
+        std::vector<char*> envp;
+        for (auto& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char program[] = SAMPLE_BOX;
+        char* argv[] = {program, nullptr};
+        pid_t pid = 0;
+        Outcome r;
+        if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+// The screen that the sample draws, built cell by cell from its description.
+std::string expected_cells() {
+    std::string cells;
+    for (int i = 0; i < 25 * 80; ++i) cells += {' ', '\x07'};
+    auto put = [&](int row, int col, unsigned char ch, unsigned char attr) {
+        cells[2 * (row * 80 + col)] = static_cast<char>(ch);
+        cells[2 * (row * 80 + col) + 1] = static_cast<char>(attr);
+    };
+    for (int r = 2; r <= 8; ++r)
+        for (int c = 4; c <= 40; ++c) {
+            const bool top = r == 2, bottom = r == 8, left = c == 4, right = c == 40;
+            unsigned char ch = ' ';
+            if (top || bottom) ch = 0xCD;
+            if (left || right) ch = 0xBA;
+            if (top && left) ch = 0xC9;
+            if (top && right) ch = 0xBB;
+            if (bottom && left) ch = 0xC8;
+            if (bottom && right) ch = 0xBC;
+            put(r, c, ch, 0x1F);  // W+/B
+        }
+    const std::string title = "Morvane \x82";
+    for (std::size_t i = 0; i < title.size(); ++i) put(4, 6 + int(i), title[i], 0x1F);
+    const std::string line = "Une touche";
+    for (std::size_t i = 0; i < line.size(); ++i) put(6, 6 + int(i), line[i], 0xCE);  // GR+*/R
+    return cells;
+}
+
+TEST_F(SampleRun, DumpsTheScreenAtEveryWaitForAKey) {
+    Outcome r = run({"MORVANE_KEYS={ENTER}", "MORVANE_SCREENS=" + dir_.string()});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+
+    const std::string cells = slurp(dir_ / "0001.bin"), expected = expected_cells();
+    ASSERT_EQ(cells.size(), expected.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < cells.size() && wrong < 10; i += 2)
+        if (cells.compare(i, 2, expected, i, 2) != 0) {
+            ++wrong;
+            ADD_FAILURE() << "row " << i / 160 << " col " << i % 160 / 2 << ": char "
+                          << int(static_cast<unsigned char>(cells[i])) << " attr "
+                          << int(static_cast<unsigned char>(cells[i + 1])) << ", expected char "
+                          << int(static_cast<unsigned char>(expected[i])) << " attr "
+                          << int(static_cast<unsigned char>(expected[i + 1]));
+        }
+
+    std::vector<std::string> lines;
+    std::istringstream text(slurp(dir_ / "0001.txt"));
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 25u);
+    std::string top = "    ╔";
+    for (int i = 0; i < 35; ++i) top += "═";
+    EXPECT_EQ(lines[2], top + "╗" + std::string(39, ' '));
+    EXPECT_EQ(lines[4], "    ║ Morvane é" + std::string(25, ' ') + "║" + std::string(39, ' '));
+    EXPECT_EQ(lines[0], std::string(80, ' '));
+    EXPECT_EQ(slurp(dir_ / "0001.txt").back(), '\n');
+
+    // The half-second wait is a wait for a key too; nothing waits after it.
+    EXPECT_EQ(slurp(dir_ / "0002.bin"), cells);
+    EXPECT_FALSE(fs::exists(dir_ / "0003.bin"));
+}
+
+TEST_F(SampleRun, EveryWayOutGivesItsExitCode) {
+    struct Case {
+        std::string keys;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"{ENTER}", 0, ""},
+        {"{ENTER}{TAB}", 9, ""},  // the half-second wait takes the Tab meant for later
+        {"{ENTER}{WAIT}{TAB}", 0, ""},
+        {"q", 3, ""},  // __QUIT with error level 3
+        {"b", 4, ""},  // a BREAK that nothing recovers, error level 4
+        {"e", 1, "Défaillance à l'essai\n"},  // shown in UTF-8
+        {"x", 1, "sample failure\n"},
+        {"h{WAIT}{ENTER}", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run({"MORVANE_KEYS=" + c.keys});
+        EXPECT_EQ(r.code, c.code) << c.keys;
+        EXPECT_EQ(r.err, c.err) << c.keys;
+        EXPECT_EQ(r.out, "") << c.keys;
+    }
+}
+
+TEST_F(SampleRun, BadInputEndsWithOneLineAndCodeTwo) {
+    std::ofstream(dir_ / "file") << "x";
+    const std::string not_a_folder = (dir_ / "file" / "screens").string();
+    const std::string missing = (dir_ / "missing").string();
+    const std::string used_up =
+        "MORVANE_KEYS: the key script ran out during a wait without time limit\n";
+    struct Case {
+        std::vector<std::string> settings;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"MORVANE_KEYS=ab{FOO}"}, "MORVANE_KEYS: unknown key {FOO} at position 3\n"},
+        {{"MORVANE_KEYS="}, used_up},
+        {{"MORVANE_KEYS={WAIT}"}, used_up},
+        {{"MORVANE_KEYS=h"}, used_up},  // runs out at the second wait without limit
+        {{"MORVANE_KEYS=x", "MORVANE_SCREENS=" + not_a_folder},
+         "MORVANE_SCREENS: cannot write to folder " + not_a_folder + ": " + std::strerror(ENOTDIR) +
+             "\n"},
+        {{"MORVANE_KEYS=x", "MORVANE_SCREENS=" + missing},
+         "MORVANE_SCREENS: cannot write to folder " + missing + ": " + std::strerror(ENOENT) + "\n"},
+        {{"MORVANE_SCREENS=" + dir_.string()},
+         "no terminal on standard input and output, and no key script in MORVANE_KEYS\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.settings);
+        EXPECT_EQ(r.code, 2) << c.settings.front();
+        EXPECT_EQ(r.err, c.err) << c.settings.front();
+        EXPECT_EQ(r.out, "") << c.settings.front();
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "0001.bin"));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Runs the sample program in a real terminal, a tmux pane of 80 x 25, and
+checks what the terminal front end drew there (characters, colours, cursor)
+and that the terminal is as it was once the program has ended, whichever way
+it ended.
+
+Usage: tmux_test.py SAMPLE CASE. Exit code 0 when the case passes, 1 when it
+fails, 77 when tmux is not installed."""
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# How the case ends the program, and what the pane's shell then sees. err is
+# the program's standard error: "" nothing (the default), a text exactly,
+# Ellipsis any one line, None not looked at.
+CASES = {
+    "enter": dict(keys=["Enter"], code=0),
+    "quit": dict(keys=["q"], code=3),
+    "break": dict(keys=["b"], code=4),
+    "error": dict(keys=["e"], code=1, err="Défaillance à l'essai\n"),
+    "exception": dict(keys=["x"], code=1, err="sample failure\n"),
+    "cancel": dict(keys=["C-c"], code=1, err=Ellipsis),  # Ctrl-C: the run time's one line
+    "cursor": dict(keys=["h"], then_hidden=True, code=0),
+    # The shell may tell of the signal on standard error ("Terminated").
+    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, err=None),
+    "sigint": dict(signal=signal.SIGINT, code=128 + signal.SIGINT, err=None),
+    "sighup": dict(signal=signal.SIGHUP, code=128 + signal.SIGHUP, err=None),
+    "eight_colours": dict(keys=["Enter"], code=0, term="screen"),
+}
+
+# The box the sample draws at rows 2 to 8, columns 4 to 40.
+BOX = {
+    2: "    ╔" + "═" * 35 + "╗",
+    3: "    ║" + " " * 35 + "║",
+    4: "    ║ Morvane é" + " " * 25 + "║",
+    6: "    ║ Une touche" + " " * 24 + "║",
+    8: "    ╚" + "═" * 35 + "╝",
+}
+
+# SGR parameters in force for the blinking yellow on red line: with 16
+# colours the bright foreground is a colour of its own, with 8 it is bold.
+LINE_SGR = {"tmux-256color": {"5", "93", "41"}, "screen": {"1", "5", "33", "41"}}
+
+PANE_SCRIPT = """stty -a > before
+echo MARK
+sh -c 'echo $$ > pid; exec "$0"' "$SAMPLE" 2> err
+echo $? > rc.part && mv rc.part rc
+stty -a > after
+exec sleep 60
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+class Pane:
+    def __init__(self, work, sample, term):
+        self.socket = "gesterr-test-%d" % os.getpid()
+        self.work = work
+        with open(os.path.join(work, "pane.sh"), "w") as f:
+            f.write(PANE_SCRIPT)
+        command = "cd %s && TERM=%s SAMPLE=%s sh pane.sh" % (
+            shlex.quote(work), term, shlex.quote(sample))
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              check=True, capture_output=True, text=True, timeout=10).stdout
+
+    def lines(self, escapes=False):
+        out = self.tmux("capture-pane", "-p", *(["-e"] if escapes else []), "-t", "t")
+        return out.split("\n")
+
+    def display(self, fmt):
+        return self.tmux("display", "-p", "-t", "t", fmt).strip()
+
+    def file(self, name):
+        path = os.path.join(self.work, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+
+
+def wait_for(what, test, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failure("timed out waiting for " + what)
+
+
+def sgr_at(line, text):
+    """SGR parameters in force where `text` starts in `line` (tmux writes only
+    what changes from one cell to the next): attributes, foreground,
+    background."""
+    at = line.find(text)
+    if at < 0:
+        return set()
+    attributes, fg, bg = set(), None, None
+    for m in re.finditer(r"\x1b\[([0-9;]*)m", line[:at]):
+        for p in m.group(1).split(";"):
+            if p in ("", "0"):
+                attributes, fg, bg = set(), None, None
+            elif p.startswith("3") or p.startswith("9"):
+                fg = p
+            elif p.startswith("4") or p.startswith("10"):
+                bg = p
+            else:
+                attributes.add(p)
+    return attributes | {fg, bg} - {None}
+
+
+def box_drawn(pane):
+    lines = pane.lines()
+    return all(len(lines) > r and lines[r].rstrip() == text for r, text in BOX.items())
+
+
+def run_case(sample, case):
+    c = CASES[case]
+    term = c.get("term", "tmux-256color")
+    work = tempfile.mkdtemp(prefix="gesterr-tmux-")
+    pane = Pane(work, sample, term)
+    try:
+        wait_for("the box", lambda: box_drawn(pane))
+        # The cursor stands where the last DEVOUT left it: row 6, column 16.
+        cursor = pane.display("#{cursor_x} #{cursor_y} #{cursor_flag}")
+        if cursor != "16 6 1":
+            raise Failure("cursor x y shown: %r, expected '16 6 1'" % cursor)
+        sgr = sgr_at(pane.lines(escapes=True)[6], "Une touche")
+        if sgr != LINE_SGR[term]:
+            raise Failure("attributes of the blinking line: %s, expected %s" %
+                          (sorted(sgr), sorted(LINE_SGR[term])))
+
+        if "signal" in c:
+            os.kill(int(wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
+        for key in c.get("keys", []):
+            pane.tmux("send-keys", "-t", "t", key)
+        if c.get("then_hidden"):
+            wait_for("the hidden cursor", lambda: pane.display("#{cursor_flag}") == "0")
+            pane.tmux("send-keys", "-t", "t", "Enter")
+
+        code = int(wait_for("the end of the program", lambda: pane.file("rc")))
+        wait_for("stty after the end", lambda: pane.file("after"))
+        if code != c["code"]:
+            raise Failure("exit code %d, expected %d" % (code, c["code"]))
+        err, expected = pane.file("err"), c.get("err", "")
+        if expected is Ellipsis and (err.count("\n") != 1 or not err.endswith("\n")):
+            raise Failure("standard error %r, expected one line" % err)
+        if isinstance(expected, str) and err != expected:
+            raise Failure("standard error %r, expected %r" % (err, expected))
+        if pane.file("before") != pane.file("after"):
+            raise Failure("stty -a differs after the program:\n%s\n---\n%s" %
+                          (pane.file("before"), pane.file("after")))
+        # The alternate screen is gone: the shell's own screen is back.
+        screen = "\n".join(pane.lines())
+        if "MARK" not in screen or "═" in screen:
+            raise Failure("the pane after the program:\n" + screen)
+    finally:
+        pane.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: tmux_test.py SAMPLE CASE; cases: " + " ".join(CASES), file=sys.stderr)
+        return 1
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    try:
+        run_case(os.path.abspath(sys.argv[1]), sys.argv[2])
+    except Failure as e:
+        print("FAIL %s: %s" % (sys.argv[2], e))
+        return 1
+    print("ok " + sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
