@@ -181,9 +181,12 @@ void lay_out(const Profile& p) {
     lay_vectors(p);
     lay_rom();
     lay_bios_data(p);
+    set_video_segment(p.mono() ? 0xB000 : 0xB800);
+    // The text pages as a BIOS leaves them: blanks in light grey on black.
+    for (std::uint32_t cell = 0; cell < 0x8000; cell += 2)
+        poke_word(0x0720, video_segment(), static_cast<std::uint16_t>(cell));
     for (const auto& line : p.memory_bytes) poke_text(line.address, line.bytes);
     lay_cmos(p);
-    set_video_segment(p.mono() ? 0xB000 : 0xB800);
     set_fixed_clock(p.clock ? *p.clock : -1);
 }
 

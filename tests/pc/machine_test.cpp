@@ -267,6 +267,8 @@ const LayoutCase layout_cases[] = {
     {"no rows byte on CGA", "[services]\nint10.adapter = CGA", 0x0040, 0x0084, 1, 0},
     {"shift state from the profile", "[services]\nint16.shift = 70h", 0x0040, 0x0017, 1, 0x70},
     {"memory bytes override", "[memory]\n0040:0017 = 80h", 0x0040, 0x0017, 1, 0x80},
+    {"blank colour text page", "", 0xB800, 0x0F9E, 2, 0x0720},
+    {"blank mono text page", "[services]\nint10.adapter = MDA", 0xB000, 0x0000, 2, 0x0720},
     {"text bytes in code page 437", "[memory]\nB800:0000 = \"é\" 1Fh", 0xB800, 0x0000, 2, 0x1F82},
 };
 
