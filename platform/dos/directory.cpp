@@ -81,15 +81,15 @@ Value volume_label(std::string_view path) {
 
 bool FILE(std::string_view path) {
     auto [folder_part, name] = dos::split_path(path);
+    int error = 0;
     if (dos::has_wildcards(name)) {
-        int error = 0;
         std::string folder = dos::host_folder(folder_part, &error);
         return !error && !search(folder, name, false, false, true).empty();
     }
-    int error = 0;
     std::string host = dos::host_path(path, &error);
+    if (error || host[host.rfind('/') + 1] == '.') return false;
     struct stat st;
-    return !error && stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 Value DIRECTORY(std::string_view path, std::string_view attributes) {
