@@ -1,6 +1,7 @@
 #include "platform/pc/host.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -48,6 +49,11 @@ std::string name() {
     char buffer[256] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0) return "";
     return buffer;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<Space> disk_space(const std::string& folder) {

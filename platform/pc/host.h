@@ -17,6 +17,9 @@ std::optional<std::uint8_t> keyboard_toggles();
 // The host's name (host bytes); "" when unknown.
 std::string name();
 
+// Whether `path` names an existing folder.
+bool is_folder(const std::string& path);
+
 // Total and available bytes of the file system holding `folder`; nullopt
 // when it cannot be measured.
 struct Space {

@@ -1,5 +1,6 @@
 #include "platform/pc/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <fstream>

@@ -1,7 +1,5 @@
 #include "platform/pc/profile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -225,9 +223,8 @@ const std::vector<Entry>& entries() {
                  p.drives.erase(s.letter);
                  return;
              }
-             struct stat st{};
              if (s.value.s[0] != '/') throw Bad{quoted(s.value.s) + " is not an absolute host path"};
-             if (stat(s.value.s.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+             if (!host::is_folder(s.value.s))
                  throw Bad{quoted(s.value.s) + " is not a folder"};
              p.drives[s.letter] = s.value.s;
          }},
