@@ -95,13 +95,17 @@ void fail(int gencode, int subcode, std::string_view operation, std::string file
 }
 
 // Open and corruption errors of a file being opened: true when the error
-// block asks for another try.
-bool retry_open(const Fault& f, std::string_view operation, const std::string& file) {
-    ErrorRef e = f.kind == Fault::corrupt
-                     ? make_error(EG_CORRUPTION, 1012, operation, file)
-                     : make_error(EG_OPEN, 1001, operation, file, f.dos_error);
-    e->CANRETRY = true;
-    e->CANDEFAULT = true;
+// block asks for another try. The same error object serves every try, so
+// that its TRIES counts them.
+bool retry_open(ErrorRef& e, const Fault& f, std::string_view operation, const std::string& file) {
+    ErrorRef now = f.kind == Fault::corrupt
+                       ? make_error(EG_CORRUPTION, 1012, operation, file)
+                       : make_error(EG_OPEN, 1001, operation, file, f.dos_error);
+    now->CANRETRY = true;
+    now->CANDEFAULT = true;
+    if (e) now->TRIES = e->TRIES;
+    if (!e) e = now;
+    else *e = *now;
     return raise_retry(e);
 }
 
@@ -500,6 +504,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
                                                      : !SET(_SET_EXCLUSIVE).logical()};
     std::string dbf_name = with_extension(file, ".DBF");
     Area fresh;
+    ErrorRef error;
     for (;;) {
         Fault f;
         std::string host = host_of(dbf_name, &fresh.file, &f);
@@ -515,7 +520,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
         }
         if (!f) break;
         if (f.kind == Fault::os && f.dos_error == 32) g_neterr = true;
-        if (!retry_open(f, op, fresh.file)) return false;
+        if (!retry_open(error, f, op, fresh.file)) return false;
     }
     a = std::move(fresh);
     a.alias = name;
@@ -820,6 +825,7 @@ void __DBSETIND(std::string_view file) {
     if (!a) return;
     flush(*a);
     std::string name = with_extension(file, ".NTX");
+    ErrorRef error;
     for (;;) {
         std::string full;
         Fault f;
@@ -839,7 +845,7 @@ void __DBSETIND(std::string_view file) {
                 f = Fault{Fault::os, io.dos_error, ""};
             }
         }
-        if (!retry_open(f, op, full)) return;
+        if (!retry_open(error, f, op, full)) return;
     }
     if (a->orders.size() == 1) {
         a->order = 1;

@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/db/db_test_support.h"
+
+namespace gesterr::test {
+namespace {
+
+void expect_open_error(const ErrorRef& e, int oscode, const std::string& file, const char* operation) {
+    EXPECT_EQ(e->GENCODE, EG_OPEN);
+    EXPECT_EQ(e->OSCODE, oscode);
+    EXPECT_EQ(e->SUBSYSTEM, "DBFNTX");
+    EXPECT_EQ(e->SUBCODE, 1001);
+    EXPECT_EQ(e->DESCRIPTIO, "Open error");
+    EXPECT_EQ(e->OPERATION, operation);
+    EXPECT_EQ(e->FILENAME, file);
+    EXPECT_TRUE(e->CANRETRY);
+    EXPECT_TRUE(e->CANDEFAULT);
+}
+
+TEST_F(TablesTest, MissingTableIsAnOpenErrorThatARetryOvercomes) {
+    make_table("ICI", {Value::array({"A", "C", 3, 0})}, {{"abc"}});
+    DBCLOSEALL();
+    fs::rename(host("ICI.DBF"), host("AILLEURS"));
+    answers = {true};
+    before_answer = [this] { fs::rename(host("AILLEURS"), host("ICI.DBF")); };
+    EXPECT_TRUE(__DBUSE(true, {}, dos("ICI"), {}, {}, false));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_open_error(errors[0], 2, dos("ICI.DBF"), "__DBUSE");
+    EXPECT_EQ(errors[0]->TRIES, 1);
+    EXPECT_EQ(ALIAS(), "ICI");
+    EXPECT_EQ(FIELDGET(1).text(), "abc");
+}
+
+TEST_F(TablesTest, DefaultAnswerLeavesTheAreaUnused) {
+    answers = {true, false};
+    EXPECT_FALSE(__DBUSE(true, {}, dos("ABSENT"), {}, {}, false));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], errors[1]);  // one error object, its tries counted
+    EXPECT_EQ(errors[0]->TRIES, 2);
+    EXPECT_EQ(SELECT(), 1);
+    EXPECT_EQ(ALIAS(), "");
+}
+
+TEST_F(TablesTest, MissingMemoFileAndIndexAreOpenErrors) {
+    make_table("AVECMEMO", {Value::array({"M", "M", 10, 0})}, {});
+    DBCLOSEALL();
+    fs::remove(host("AVECMEMO.DBT"));
+    EXPECT_FALSE(__DBUSE(true, {}, dos("AVECMEMO"), {}, {}, false));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_open_error(errors[0], 2, dos("AVECMEMO.DBT"), "__DBUSE");
+
+    make_table("SANS", {Value::array({"A", "C", 3, 0})}, {});
+    __DBSETIND(dos("PERDU"));
+    ASSERT_EQ(errors.size(), 2u);
+    expect_open_error(errors[1], 2, dos("PERDU.NTX"), "__DBSETIND");
+    EXPECT_EQ(INDEXORD(), 0);
+}
+
+// flock belongs to an open file description, so a second descriptor of this
+// process meets the lock as another program would.
+TEST_F(TablesTest, LockedTableSetsNetErr) {
+    make_table("PRIS", {Value::array({"A", "C", 3, 0})}, {});
+    DBCLOSEALL();
+    struct Case {
+        int held;          // the other holder's lock
+        bool shared;       // our open
+        bool opens;
+    };
+    const Case cases[] = {{LOCK_EX, true, false}, {LOCK_EX, false, false}, {LOCK_SH, false, false},
+                          {LOCK_SH, true, true}};
+    for (const auto& c : cases) {
+        errors.clear();
+        int fd = ::open(host("PRIS.DBF").c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(fd, c.held | LOCK_NB), 0);
+        EXPECT_EQ(__DBUSE(true, {}, dos("PRIS"), {}, c.shared, false), c.opens);
+        EXPECT_EQ(NETERR(), !c.opens);
+        if (!c.opens) {
+            ASSERT_EQ(errors.size(), 1u);
+            expect_open_error(errors[0], 32, dos("PRIS.DBF"), "__DBUSE");
+        }
+        DBCLOSEALL();
+        ::close(fd);
+    }
+    // Without a sharing mode, the exclusive setting decides.
+    ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, false));
+    int fd = ::open(host("PRIS.DBF").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    DBCLOSEALL();
+    SET(_SET_EXCLUSIVE, false);
+    ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, false));
+    EXPECT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    ::close(fd);
+}
+
+// A valid two-field table, damaged one way per case.
+TEST_F(TablesTest, DamagedTableIsACorruptionError) {
+    make_table("BON", {Value::array({"NAME", "C", 10, 0}), Value::array({"AMT", "N", 8, 2})},
+               {{"ALPHA", 1.0}, {"BRAVO", 2.0}});
+    DBCLOSEALL();
+    const auto good = read_file(host("BON.DBF"));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>&)> damage;
+    };
+    auto set16 = [](std::vector<char>& b, std::size_t at, unsigned v) {
+        b[at] = static_cast<char>(v & 0xFF);
+        b[at + 1] = static_cast<char>(v >> 8);
+    };
+    const Case cases[] = {
+        {"header length below one descriptor", [&](auto& b) { set16(b, 8, 32); }},
+        {"header length past the end", [&](auto& b) { set16(b, 8, 5000); }},
+        {"header length cutting the descriptors", [&](auto& b) { set16(b, 8, 80); }},
+        {"record count beyond the file", [&](auto& b) { b[4] = 3; }},
+        {"huge record count", [&](auto& b) { b[7] = '\x7F'; }},
+        {"record length mismatch", [&](auto& b) { set16(b, 10, 20); }},
+        {"unknown field type", [&](auto& b) { b[32 + 11] = 'X'; }},
+        {"field length 0", [&](auto& b) { b[32 + 16] = 0; }},
+        {"numeric decimals beyond its length", [&](auto& b) { b[64 + 17] = 9; }},
+        {"terminator missing", [&](auto& b) { b[96] = 'Z'; }},
+        {"not a table", [&](auto& b) { b[0] = 0x30; }},
+        {"cut short", [&](auto& b) { b.resize(20); }},
+    };
+    for (const auto& c : cases) {
+        auto bytes = good;
+        c.damage(bytes);
+        write_file(host("BON.DBF"), bytes);
+        errors.clear();
+        EXPECT_FALSE(__DBUSE(true, {}, dos("BON"), {}, {}, false)) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION) << c.what;
+        EXPECT_EQ(errors[0]->SUBSYSTEM, "DBFNTX");
+        EXPECT_EQ(errors[0]->FILENAME, dos("BON.DBF"));
+        EXPECT_EQ(ALIAS(), "") << c.what;
+    }
+    // Padding after the terminator and a missing end mark are accepted.
+    auto padded = good;
+    padded.pop_back();
+    write_file(host("BON.DBF"), padded);
+    EXPECT_TRUE(__DBUSE(true, {}, dos("BON"), {}, {}, false));
+    EXPECT_EQ(LASTREC(), 2);
+}
+
+TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
+    make_table("MEMO", {Value::array({"M", "M", 10, 0})}, {{Memo{"texte"}}});
+    DBCLOSEALL();
+    auto b = read_file(host("MEMO.DBF"));
+    std::string far = "     99999";
+    std::copy(far.begin(), far.end(), b.begin() + 32 + 32 + 1 + 1);
+    write_file(host("MEMO.DBF"), b);
+    ASSERT_TRUE(__DBUSE(true, {}, dos("MEMO"), {}, {}, false));
+    EXPECT_EQ(FIELDGET(1).text(), "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+}
+
+}  // namespace
+}  // namespace gesterr::test
