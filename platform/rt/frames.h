@@ -2,7 +2,6 @@
 // its activation and moves the frame's line to each statement it runs, so the
 // line of a frame is the line of the call or operation in progress there.
 #pragma once
-#include <source_location>
 #include <string>
 
 namespace gesterr {
@@ -16,9 +15,9 @@ public:
 
     // Marks the statement about to run: `frame.at(__LINE__)`, or `frame.here()`.
     void at(int line);
-    void here(std::source_location where = std::source_location::current()) {
-        at(static_cast<int>(where.line()));
-    }
+    // (The builtin, unlike std::source_location, is there on every compiler
+    // that builds this program, clang 14 with the GNU library included.)
+    void here(int line = __builtin_LINE()) { at(line); }
 
 private:
     std::size_t depth_;

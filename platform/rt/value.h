@@ -48,19 +48,6 @@ public:
 };
 using ObjectRef = std::shared_ptr<Object>;
 
-// A plain object of named slots, for classes the run time defines as data.
-class DataObject : public Object {
-public:
-    DataObject(std::string class_name, Array values)
-        : class_name_(std::move(class_name)), values_(std::move(values)) {}
-    std::string class_name() const override { return class_name_; }
-    Array instance_values() const override { return values_; }
-
-private:
-    std::string class_name_;
-    Array values_;
-};
-
 // The cell that a variable passed by reference (@var) stands for.
 using Ref = std::shared_ptr<Value>;
 
@@ -146,6 +133,19 @@ private:
     std::variant<std::monostate, double, std::string, Date, bool, ArrayRef, BlockRef, ObjectRef,
                  Memo, Ref>
         v_;
+};
+
+// A plain object of named slots, for classes the run time defines as data.
+class DataObject : public Object {
+public:
+    DataObject(std::string class_name, Array values)
+        : class_name_(std::move(class_name)), values_(std::move(values)) {}
+    std::string class_name() const override { return class_name_; }
+    Array instance_values() const override { return values_; }
+
+private:
+    std::string class_name_;
+    Array values_;
 };
 
 char VALTYPE(const Value& v);
