@@ -9,7 +9,7 @@ const std::vector<PlatformSetting>& platform_settings() {
         {"MORVANE_KEYS", "the terminal front end",
          "key script; selects the scripted front end"},
         {"MORVANE_SCREENS", "no screen dumps",
-         "folder where the scripted front end writes NNNN.bin and NNNN.txt at every key wait"},
+         "folder, existing and writable, where the scripted front end writes NNNN.bin and NNNN.txt at every wait for a key"},
         {"MORVANE_MACHINE", "host defaults", "machine profile file"},
     };
     return table;

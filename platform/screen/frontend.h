@@ -1,6 +1,7 @@
 // The seam between the screen and the person in front of it. A front end
-// shows video memory and delivers keys; the terminal front end draws on a real
-// terminal, the scripted one reads a key script and writes screen dumps.
+// shows video memory and delivers keys; the terminal front end (terminal.h)
+// draws on a real terminal, the scripted one (scripted.h) reads a key script
+// and writes screen dumps. Start-up installs one for the length of the run.
 #pragma once
 #include <memory>
 #include <optional>
@@ -18,7 +19,8 @@ public:
     // Shows video memory and the cursor as they are now.
     virtual void present() = 0;
     // Waits for a key: without limit when `seconds` is empty, else at most
-    // that long (0 polls). Empty when no key came in time.
+    // that long (0 polls). The screen is shown first. Empty when no key came
+    // in time.
     virtual std::optional<KeyEvent> wait_key(std::optional<double> seconds) = 0;
     // Sounds `hz` for `ticks` clock ticks (18.2 a second).
     virtual void tone(double hz, double ticks) = 0;
