@@ -36,19 +36,26 @@ std::string host_cwd() {
     return buffer;
 }
 
+// The non-empty parts of `text` between any of the separators.
+std::vector<std::string_view> components(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> parts;
+    for (std::size_t i = 0; i <= text.size();) {
+        auto j = std::min(text.find_first_of(separators, i), text.size());
+        if (j > i) parts.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
 // "/a/./b/../c/" -> "/a/c"; the root stays "/".
 std::string normalise(std::string_view host) {
     std::vector<std::string_view> parts;
-    std::size_t i = 0;
-    while (i <= host.size()) {
-        auto j = std::min(host.find('/', i), host.size());
-        auto part = host.substr(i, j - i);
+    for (auto part : components(host, "/")) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        } else if (part != ".") {
             parts.push_back(part);
         }
-        i = j + 1;
     }
     std::string out;
     for (auto part : parts) out.append("/").append(part);
@@ -65,18 +72,24 @@ std::optional<std::string> inside(const std::string& folder, const std::string& 
     return std::nullopt;
 }
 
+// 0 to 25 for a drive letter in either case, -1 for anything else.
+int index_of(char letter) {
+    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    return index >= 0 && index < 26 ? index : -1;
+}
+
 void lay_out(Drives& state, const std::map<char, std::string>& folders, char current) {
     state = Drives{};
     std::string cwd = host_cwd();
     for (const auto& [letter, folder] : folders) {
-        int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-        if (index < 0 || index >= 26) continue;
+        int index = index_of(letter);
+        if (index < 0) continue;
         Drive d{normalise(folder), "", ""};
         d.cwd = inside(d.folder, cwd).value_or("");
         state.drives[index] = d;
     }
-    int index = std::toupper(static_cast<unsigned char>(current)) - 'A';
-    state.current = index >= 0 && index < 26 && state.drives[index] ? char('A' + index) : 'C';
+    int index = index_of(current);
+    state.current = index >= 0 && state.drives[index] ? char('A' + index) : 'C';
 }
 
 Drives& state() {
@@ -89,8 +102,8 @@ Drives& state() {
 }
 
 Drive* drive(char letter) {
-    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (index < 0 || index >= 26 || !state().drives[index]) return nullptr;
+    int index = index_of(letter);
+    if (index < 0 || !state().drives[index]) return nullptr;
     return &*state().drives[index];
 }
 
@@ -153,20 +166,9 @@ Resolved resolve(std::string_view path) {
     r.drive = drive(letter);
     if (!r.drive) return failed(15);
     bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
-    if (!from_root && !r.drive->cwd.empty()) {
-        std::string_view cwd = r.drive->cwd;
-        for (std::size_t i = 0; i <= cwd.size();) {
-            auto j = std::min(cwd.find('/', i), cwd.size());
-            r.parts.emplace_back(cwd.substr(i, j - i));
-            i = j + 1;
-        }
-    }
-    std::vector<std::string_view> names;
-    for (std::size_t i = 0; i <= path.size();) {
-        auto j = std::min(path.find_first_of("\\/", i), path.size());
-        if (j > i) names.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
+    if (!from_root)
+        for (auto part : components(r.drive->cwd, "/")) r.parts.emplace_back(part);
+    auto names = components(path, "\\/");
     for (std::size_t k = 0; k < names.size(); ++k) {
         auto name = names[k];
         bool last = k + 1 == names.size();
@@ -195,16 +197,15 @@ Resolved resolve(std::string_view path) {
 }  // namespace
 
 bool map_drive(char letter, std::string host_folder) {
-    int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (index < 0 || index >= 26) return false;
+    int index = index_of(letter);
+    if (index < 0) return false;
     state().drives[index] = Drive{normalise(host_folder), "", ""};
     return true;
 }
 
 bool unmap_drive(char letter) {
-    Drive* d = drive(letter);
-    if (!d || std::toupper(static_cast<unsigned char>(letter)) == state().current) return false;
-    state().drives[std::toupper(static_cast<unsigned char>(letter)) - 'A'].reset();
+    if (!drive(letter) || 'A' + index_of(letter) == state().current) return false;
+    state().drives[index_of(letter)].reset();
     return true;
 }
 
@@ -225,7 +226,7 @@ char current_drive() { return state().current; }
 
 bool set_current_drive(char letter) {
     if (!drive(letter)) return false;
-    state().current = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    state().current = static_cast<char>('A' + index_of(letter));
     return true;
 }
 

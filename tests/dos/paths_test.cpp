@@ -106,6 +106,9 @@ TEST_F(Paths, EachDriveKeepsItsOwnCurrentDirectory) {
     EXPECT_EQ(change_directory("T:\\README.TXT"), 3);
     EXPECT_EQ(change_directory("Q:\\"), 15);
     EXPECT_EQ(CURDIR("Q"), "");
+    EXPECT_FALSE(unmap_drive('T'));  // the current drive stays
+    EXPECT_TRUE(unmap_drive('U'));
+    EXPECT_FALSE(map_drive('1', "/"));
 }
 
 TEST_F(Paths, DefaultsFollowTheHost) {
