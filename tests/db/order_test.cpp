@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "tests/db/db_test_support.h"
+
+namespace gesterr::test {
+namespace {
+
+std::vector<int> walk() {
+    std::vector<int> recnos;
+    for (DBGOTOP(); !EOF(); DBSKIP()) recnos.push_back(RECNO());
+    return recnos;
+}
+
+// Names in records 1 to 5, indexed on NOM.
+class Ordered : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        make_table("GENS", {Value::array({"NOM", "C", 10, 0}), Value::array({"VILLE", "C", 10, 0})},
+                   {{"Morvan", "Brest"}, {"Aubry", "Reims"}, {"Hamon", "Morlaix"},
+                    {"Aubert", "Caen"}, {"Texier", "Vannes"}});
+        DBCREATEINDEX(dos("NOM"), "NOM");
+    }
+};
+
+TEST_F(Ordered, MovesAndSeeksInKeyOrder) {
+    EXPECT_EQ(INDEXORD(), 1);
+    EXPECT_EQ(INDEXKEY(1), "NOM");
+    EXPECT_EQ(INDEXKEY(2), "");
+    EXPECT_EQ(walk(), (std::vector<int>{4, 2, 3, 1, 5}));
+    DBGOBOTTOM();
+    EXPECT_EQ(RECNO(), 5);
+    DBSKIP(-2);
+    EXPECT_EQ(RECNO(), 3);
+
+    struct Case {
+        const char* key;
+        bool soft, found;
+        int recno;
+        bool eof;
+    };
+    const Case cases[] = {{"Hamon", false, true, 3, false},  {"Aub", false, true, 4, false},
+                          {"Aubry", false, true, 2, false},  {"Dupont", false, false, 6, true},
+                          {"Dupont", true, false, 3, false}, {"Zola", true, false, 6, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DBSEEK(c.key, c.soft), c.found) << c.key;
+        EXPECT_EQ(FOUND(), c.found) << c.key;
+        EXPECT_EQ(RECNO(), c.recno) << c.key;
+        EXPECT_EQ(EOF(), c.eof) << c.key;
+    }
+    DBSEEK("Hamon");
+    DBSKIP();
+    EXPECT_FALSE(FOUND());
+    EXPECT_EQ(RECNO(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Ordered, SecondIndexAndNaturalOrder) {
+    DBCREATEINDEX(dos("VILLE"), "VILLE");
+    __DBCLEARI();
+    EXPECT_EQ(INDEXORD(), 0);
+    __DBSETIND(dos("NOM"));
+    __DBSETIND(dos("VILLE.NTX"));
+    EXPECT_EQ(INDEXORD(), 1);
+    EXPECT_EQ(INDEXKEY(2), "VILLE");
+    DBSETORDER(2);
+    EXPECT_EQ(INDEXKEY(), "VILLE");
+    EXPECT_EQ(walk(), (std::vector<int>{1, 4, 3, 2, 5}));
+    DBSETORDER(0);
+    EXPECT_EQ(walk(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Ordered, EditsAndAppendsKeepTheIndexesCurrent) {
+    DBSEEK("Texier");
+    FIELDPUT(1, "Abadie");
+    DBAPPEND();
+    FIELDPUT(1, "Lebreton");
+    EXPECT_EQ(walk(), (std::vector<int>{5, 4, 2, 3, 6, 1}));
+    DBCLOSEALL();
+    ASSERT_TRUE(__DBUSE(true, {}, dos("GENS"), {}, {}, false));
+    __DBSETIND(dos("NOM"));
+    EXPECT_EQ(walk(), (std::vector<int>{5, 4, 2, 3, 6, 1}));
+    EXPECT_TRUE(DBSEEK("Lebreton"));
+    EXPECT_EQ(RECNO(), 6);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Ordered, FilterAppliesInKeyOrder) {
+    __DBSETFIL(Value::block([](std::span<Value>) -> Value { return FIELDGET(1).text()[0] != 'A'; }), "");
+    EXPECT_EQ(walk(), (std::vector<int>{3, 1, 5}));
+    EXPECT_FALSE(DBSEEK("Aubry"));
+    EXPECT_TRUE(EOF());
+}
+
+TEST_F(Ordered, RelationPositionsTheChild) {
+    make_table("NOTES", {Value::array({"NOM", "C", 10, 0}), Value::array({"N", "N", 3, 0})},
+               {{"Hamon", 5}, {"Dupont", 2}, {"Texier", 1}});
+    Value key = Value::block([](std::span<Value>) -> Value { return FIELDGET(1); });
+    __DBSETREL("GENS", key, "NOM");
+    EXPECT_EQ(DBRELATION(), "NOM");
+    EXPECT_EQ(DBRSELECT(), 1);
+    EXPECT_EQ(DBRELATION(2), "");
+    EXPECT_EQ(DBRSELECT(2), 0);
+    // At once: record 3 of NOTES ("Texier") after the appends left it there.
+    EXPECT_EQ(in_area("GENS", [] { return RECNO(); }), 5);
+    EXPECT_TRUE(in_area("GENS", [] { return FOUND(); }));
+    struct Step {
+        int parent;
+        int child;
+        bool found;
+    };
+    for (auto [parent, child, found] : {Step{1, 3, true}, Step{2, 6, false}, Step{4, 6, false}}) {
+        DBGOTO(parent);
+        EXPECT_EQ(in_area(1, [] { return RECNO(); }), child) << parent;
+        EXPECT_EQ(in_area(1, [] { return FOUND(); }), found) << parent;
+    }
+    // A child without index follows by record number.
+    __DBCLEARR();
+    EXPECT_EQ(DBRELATION(), "");
+    in_area(1, [] { __DBCLEARI(); });
+    __DBSETREL(1, Value::block([](std::span<Value>) -> Value { return FIELDGET(2); }), "N");
+    DBGOTOP();
+    EXPECT_EQ(in_area(1, [] { return RECNO(); }), 5);
+    DBSKIP();
+    EXPECT_EQ(in_area(1, [] { return RECNO(); }), 2);
+    // A relation back into the parent would never end.
+    in_area(1, [&] { __DBSETREL("NOTES", key, "NOM"); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_ARG);
+}
+
+TEST_F(Ordered, DamagedIndexIsACorruptionError) {
+    DBCLOSEALL();
+    auto b = read_file(host("NOM.NTX"));
+    b[4] = 0x01;  // root page offset no longer a multiple of 1024
+    write_file(host("NOM.NTX"), b);
+    ASSERT_TRUE(__DBUSE(true, {}, dos("GENS"), {}, {}, false));
+    __DBSETIND(dos("NOM"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+    EXPECT_EQ(errors[0]->FILENAME, dos("NOM.NTX"));
+    EXPECT_EQ(INDEXORD(), 0);
+}
+
+}  // namespace
+}  // namespace gesterr::test
