@@ -11,10 +11,22 @@ TEST(Cp437, LiteralsAreConvertedAtCompileTime) {
     EXPECT_EQ("╔═╗║╝═╚║"_cp, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA");
 }
 
+TEST(Cp437, GlyphsOfTheCharacterGenerator) {
+    struct Case {
+        unsigned char byte;
+        char32_t glyph;
+    };
+    const Case cases[] = {
+        {0x00, U' '}, {0x01, U'☺'}, {0x0F, U'☼'}, {0x1F, U'▼'}, {0x7F, U'⌂'}, {0x80, U'Ç'},
+        {0x82, U'é'}, {0x9E, U'₧'}, {0xA8, U'¿'}, {0xB0, U'░'}, {0xC5, U'┼'}, {0xDB, U'█'},
+        {0xE1, U'ß'}, {0xE6, U'µ'}, {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp437::to_unicode[c.byte], c.glyph) << int(c.byte);
+}
+
 TEST(Cp437, EveryByteRoundTripsThroughUnicode) {
     for (int b = 1; b < 256; ++b) {
         std::string one(1, static_cast<char>(b));
-        if (b == 0x20) continue;
         std::string host = cp437::to_host(one);
         EXPECT_EQ(cp437::from_host(host), one) << b;
     }
