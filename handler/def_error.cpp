@@ -1,5 +1,9 @@
 #include "handler/def_error.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "handler/error_msg.h"
 #include "handler/tables.h"
 #include "platform/db/workarea.h"
@@ -10,11 +14,21 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "probes/status_key.h"
+#include "report/report.h"
 
 namespace gesterr {
 namespace {
 
 const std::string kArrow = "   -> ";
+
+// What the error dialog is asked to show: its title, 4 to 10 message lines
+// (the last one the call to choose), and the two disable flags (true locks
+// retry, resp. the default action).
+struct DialogRequest {
+    std::string title;
+    std::vector<std::string> lines;
+    std::array<bool, 2> disabled{};
+};
 
 std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& dos_texts,
                                        const TextTable& generic_texts) {
@@ -41,8 +55,6 @@ std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& do
     return lines;
 }
 
-}  // namespace
-
 DialogRequest dialog_request(const ErrorObject& e, const TextTable& dos_texts,
                              const TextTable& generic_texts) {
     DialogRequest request;
@@ -53,6 +65,8 @@ DialogRequest dialog_request(const ErrorObject& e, const TextTable& dos_texts,
     request.title = e.SEVERITY > 1 ? " Erreur ! " : " Problème ! "_cp;
     return request;
 }
+
+}  // namespace
 
 Value DEF_ERROR(const ErrorRef& e) {
     Frame frame("DEF_ERROR");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +13,13 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/rt/cp437.h"
-#include "platform/rt/frames.h"
 #include "platform/rt/settings.h"
+#include "platform/rt/text.h"
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "report/report.h"
+#include "tests/handler/waits.h"
 
 namespace gesterr {
 namespace {
@@ -28,9 +29,13 @@ namespace {
 class Handler : public ::testing::Test {
 protected:
     void SetUp() override { start(250); }
-    void TearDown() override { NETERR(false); }
+    void TearDown() override {
+        NETERR(false);
+        screen::install(nullptr);
+        ERRORBLOCK(Value());
+    }
 
-    void start(long memory_kb) {
+    static void start(long memory_kb) {
         pc::boot_from_text("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n", "test");
         reset_settings();
         screen::reset();
@@ -67,17 +72,6 @@ Outcome run(const ErrorRef& e) {
     }
 }
 
-struct PathCase {
-    const char* what;
-    void (*fill)(ErrorObject&);
-    long memory_kb;
-    bool neterr;
-    const char* keys;   // typed before the error
-    Outcome outcome;
-    bool dialog;        // the dialog read the keys
-    const char* device; // SET 20 afterwards; it was "PRINTER"
-};
-
 void space_error(ErrorObject& e) {
     e.GENCODE = EG_STROVERFLOW;
     e.SUBSYSTEM = "BASE";
@@ -103,10 +97,25 @@ void open_error_no_default(ErrorObject& e) {
     open_error(e);
     e.CANDEFAULT = false;
 }
-void retry_after(ErrorObject& e, int tries) {
+void three_tries(ErrorObject& e) {
     open_error(e);
-    e.TRIES = tries;
+    e.TRIES = 3;
 }
+void four_tries(ErrorObject& e) {
+    open_error(e);
+    e.TRIES = 4;
+}
+
+struct PathCase {
+    const char* what;
+    void (*fill)(ErrorObject&);
+    long memory_kb;
+    bool neterr;
+    const char* keys;    // typed before the error
+    Outcome outcome;
+    bool dialog;         // the dialog read the keys
+    const char* device;  // SET 20 afterwards; it was "PRINTER"
+};
 
 const PathCase path_cases[] = {
     {"memory 32: report at once", space_error, 32, false, "S", Outcome::Quit, false, "PRINTER"},
@@ -117,10 +126,8 @@ const PathCase path_cases[] = {
     {"open error without NETERR: dialog", open_error, 250, false, "A", Outcome::False, true, "SCREEN"},
     {"network open error without default: dialog", open_error_no_default, 250, true, "AS",
      Outcome::Break, true, "SCREEN"},
-    {"TRIES 3: retry offered", [](ErrorObject& e) { retry_after(e, 3); }, 250, false, "R",
-     Outcome::True, true, "PRINTER"},
-    {"TRIES 4: retry locked", [](ErrorObject& e) { retry_after(e, 4); }, 250, false, "rS",
-     Outcome::Break, true, "SCREEN"},
+    {"TRIES 3: retry offered", three_tries, 250, false, "R", Outcome::True, true, "PRINTER"},
+    {"TRIES 4: retry locked", four_tries, 250, false, "rS", Outcome::Break, true, "SCREEN"},
     {"CANRETRY false: retry locked", space_error, 250, false, "RAQ", Outcome::Quit, true, "SCREEN"},
     {"choice 1", open_error, 250, false, "r", Outcome::True, true, "PRINTER"},
     {"choice 2", open_error, 250, false, "a", Outcome::False, true, "SCREEN"},
@@ -144,7 +151,7 @@ TEST_F(Handler, PathsResultsAndDevice) {
     }
 }
 
-struct RequestCase {
+struct DialogCase {
     const char* what;
     void (*fill)(ErrorObject&);
     std::string title;
@@ -154,75 +161,101 @@ struct RequestCase {
 
 const std::string kChoose = "     <<< CHOISISSEZ UNE ACTION... >>>";
 
-const RequestCase request_cases[] = {
+void file_and_operation(ErrorObject& e) {
+    open_error(e);
+    e.OPERATION = "USE";
+    e.DESCRIPTIO = "Open error";
+}
+void nothing_named(ErrorObject& e) {
+    e.GENCODE = EG_ARG;
+    e.DESCRIPTIO = " \t\r\n";
+    e.FILENAME = "  ";
+    e.SEVERITY = ES_WARNING;
+    e.CANRETRY = true;
+    e.TRIES = 3;
+}
+void codes_outside(ErrorObject& e) {
+    e.GENCODE = 0;
+    e.OSCODE = 120;
+    e.DESCRIPTIO = "Something";
+    e.OPERATION = "X";
+    e.SEVERITY = ES_CATASTROPHIC;
+}
+
+const DialogCase dialog_cases[] = {
     {"SPACE error", space_error, " Problème ! "_cp,
      {"+ Description de l'erreur interne", "   -> Dépassement de chaîne"_cp, "",
       "+ Opération fautive"_cp, "   -> SPACE", "", "", kChoose},
      {true, true}},
-    {"DOS and generic lines, file only", open_error, " Erreur ! ",
+    {"DOS lines, file", open_error, " Erreur ! ",
      {"+ Description de l'erreur DOS", "   -> Violation des règles de partage"_cp, "",
       "+ Fichier incriminé"_cp, "   -> EXEMPLE.DBF", "", "", kChoose},
      {false, false}},
-    {"file and operation: the file only",
-     [](ErrorObject& e) {
-         open_error(e);
-         e.OPERATION = "USE";
-         e.DESCRIPTIO = "Open error";
-     },
-     " Erreur ! ",
+    {"file and operation: the file only", file_and_operation, " Erreur ! ",
      {"+ Description de l'erreur DOS", "   -> Violation des règles de partage"_cp,
       "+ Description de l'erreur interne", "   -> Ouverture", "", "+ Fichier incriminé"_cp,
       "   -> EXEMPLE.DBF", "", "", kChoose},
      {false, false}},
-    {"neither file nor operation, OSCODE 0, blank description",
-     [](ErrorObject& e) {
-         e.GENCODE = EG_ARG;
-         e.DESCRIPTIO = " \t\r\n";
-         e.FILENAME = "  ";
-         e.SEVERITY = ES_WARNING;
-         e.CANRETRY = true;
-         e.TRIES = 3;
-     },
-     " Problème ! "_cp, {"", "", "", kChoose}, {false, true}},
-    {"TRIES 4 locks retry",
-     [](ErrorObject& e) {
-         e.CANRETRY = true;
-         e.TRIES = 4;
-         e.CANDEFAULT = true;
-     },
-     " Erreur ! ", {"", "", "", kChoose}, {true, false}},
-    {"codes outside the tables: empty texts",
-     [](ErrorObject& e) {
-         e.GENCODE = 0;
-         e.OSCODE = 120;
-         e.DESCRIPTIO = "Something";
-         e.OPERATION = "X";
-         e.SEVERITY = ES_CATASTROPHIC;
-     },
-     " Erreur ! ",
+    {"nothing named, OSCODE 0, blank description", nothing_named, " Problème ! "_cp,
+     {"", "", "", kChoose}, {false, true}},
+    {"TRIES 4", four_tries, " Erreur ! ",
+     {"+ Description de l'erreur DOS", "   -> Violation des règles de partage"_cp, "",
+      "+ Fichier incriminé"_cp, "   -> EXEMPLE.DBF", "", "", kChoose},
+     {true, false}},
+    {"codes outside the tables: empty texts", codes_outside, " Erreur ! ",
      {"+ Description de l'erreur DOS", "   -> ", "+ Description de l'erreur interne", "   -> ", "",
       "+ Opération fautive"_cp, "   -> X", "", "", kChoose},
      {true, true}},
 };
 
-TEST(DialogRequest, LinesTitleAndFlags) {
-    for (const auto& c : request_cases) {
+// Runs the handler with a dialog answered "S" and gives what it showed.
+test::Wait dialog_for(const ErrorRef& e) {
+    auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'S', false}});
+    test::Waits* seen = waits.get();
+    screen::install(std::move(waits));
+    EXPECT_EQ(run(e), Outcome::Break);
+    return seen->seen.empty() ? test::Wait{} : seen->seen.front();
+}
+
+// Message line i stands on row 4 + i from column 7; the buttons begin at
+// column 50, so the cells up to there show the line and then blanks.
+TEST_F(Handler, DialogShowsTitleAndLines) {
+    for (const auto& c : dialog_cases) {
         SCOPED_TRACE(c.what);
-        auto e = error_with(c.fill);
-        DialogRequest r = dialog_request(*e, dos_error_table(), generic_error_table());
-        EXPECT_EQ(r.title, c.title);
-        EXPECT_EQ(r.lines, c.lines);
-        EXPECT_EQ(r.disabled, c.disabled);
+        start(250);
+        const test::Wait w = dialog_for(error_with(c.fill));
+        ASSERT_FALSE(w.rows.empty());
+        EXPECT_EQ(test::shown(w, 3, 35, c.title.size()), c.title);
+        const int n = static_cast<int>(c.lines.size());
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(test::shown(w, 4 + i, 7, 43), PADR(c.lines[i - 1], 43)) << "line " << i;
+        EXPECT_EQ(test::shown(w, 5 + n, 7, 43), std::string(43, ' '));
+    }
+}
+
+// The flags lock the dialog's letters: a locked retry or default letter is
+// ignored and the next key decides.
+TEST_F(Handler, FlagsReachTheDialog) {
+    for (const auto& c : dialog_cases) {
+        SCOPED_TRACE(c.what);
+        start(250);
+        type("RAS");
+        const Outcome expected = !c.disabled[0]   ? Outcome::True
+                                 : !c.disabled[1] ? Outcome::False
+                                                  : Outcome::Break;
+        EXPECT_EQ(run(error_with(c.fill)), expected);
     }
 }
 
 // Severity 0 and 1 ask about a problem, 2 and 3 tell of an error.
-TEST(DialogRequest, TitleFollowsSeverity) {
+TEST_F(Handler, TitleFollowsSeverity) {
     const std::string titles[] = {" Problème ! "_cp, " Problème ! "_cp, " Erreur ! ", " Erreur ! "};
     for (int severity = 0; severity <= 3; ++severity) {
-        ErrorObject e;
-        e.SEVERITY = severity;
-        EXPECT_EQ(dialog_request(e, {}, {}).title, titles[severity]) << severity;
+        auto e = std::make_shared<ErrorObject>();
+        e->SEVERITY = severity;
+        const test::Wait w = dialog_for(e);
+        ASSERT_FALSE(w.rows.empty());
+        EXPECT_EQ(test::shown(w, 3, 35, titles[severity].size()), titles[severity]) << severity;
     }
 }
 
@@ -249,73 +282,55 @@ TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(call.entry.toggles.at(i + 1).logical(), toggles[i]);
 }
 
-// Memory too short: the report takes the same entry state, with no dialog.
+// Memory too short: the report gets the entry state at once, and the cancel
+// setting is not touched.
 TEST_F(Handler, LowMemoryReportsAtOnce) {
     start(32);
+    pc::poke(0x60, 0x0040, 0x0017);  // Caps Lock and Num Lock on
     DEVPOS(3, 4);
     SETCANCEL(false);
     EXPECT_EQ(run(error_with(open_error)), Outcome::Quit);
     ASSERT_TRUE(last_report_call());
-    EXPECT_EQ(last_report_call()->entry.row, 3);
-    EXPECT_EQ(last_report_call()->entry.col, 4);
+    const EntryState& entry = last_report_call()->entry;
+    EXPECT_EQ(entry.row, 3);
+    EXPECT_EQ(entry.col, 4);
+    const bool toggles[] = {false, true, true, false};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(entry.toggles.at(i + 1).logical(), toggles[i]);
     EXPECT_FALSE(SETCANCEL());
 }
-
-// Keys from a front end, one per wait, noting the call stack at each wait.
-class Keys : public screen::FrontEnd {
-public:
-    explicit Keys(std::vector<screen::KeyEvent> keys) : keys_(std::move(keys)) {}
-    void present() override {}
-    std::optional<screen::KeyEvent> wait_key(std::optional<double> seconds) override {
-        for (int d = 0; !PROCNAME(d).empty(); ++d) stack.push_back(PROCNAME(d));
-        if (next_ == keys_.size()) {
-            if (seconds) return std::nullopt;
-            throw screen::ScriptExhausted{};
-        }
-        return keys_[next_++];
-    }
-    void tone(double, double) override {}
-    std::vector<std::string> stack;
-
-private:
-    std::vector<screen::KeyEvent> keys_;
-    std::size_t next_ = 0;
-};
 
 // The cancel key is off while the dialog waits, and back as it was after.
 TEST_F(Handler, CancelKeyIsOffDuringTheDialog) {
     for (bool before : {true, false}) {
         SETCANCEL(before);
-        screen::install(std::make_unique<Keys>(std::vector<screen::KeyEvent>{{3, true}, {'S', false}}));
+        screen::install(std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{3, true}, {'S', false}}));
         EXPECT_EQ(run(error_with(space_error)), Outcome::Break);
         EXPECT_EQ(SETCANCEL(), before);
-        screen::install(nullptr);
     }
 }
 
 // Through the installed error block the run time gets DEF_ERROR's answer
 // unchanged, and the handler runs as DEF_ERROR under "(b)ERRORSYS".
 TEST_F(Handler, ErrorsysInstallsTheHandler) {
-    ERRORBLOCK(Value());
     ERRORSYS();
-    EXPECT_EQ(raise(error_with(zero_divisor)).num(), 0);
-    EXPECT_TRUE(raise(error_with(zero_divisor)).is_number());
+    Value zero = raise(error_with(zero_divisor));
+    EXPECT_TRUE(zero.is_number() && zero.num() == 0);
     NETERR(true);
     Value answer = raise(error_with(open_error));
     EXPECT_TRUE(answer.is_logical() && !answer.logical());
 
-    auto keys = std::make_unique<Keys>(std::vector<screen::KeyEvent>{{'R', false}});
-    Keys* seen = keys.get();
-    screen::install(std::move(keys));
+    auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'R', false}});
+    test::Waits* seen = waits.get();
+    screen::install(std::move(waits));
     NETERR(false);
     EXPECT_TRUE(raise(error_with(open_error)).logical());
-    const auto& stack = seen->stack;
-    auto at = std::find(stack.begin(), stack.end(), "DEF_ERROR");
-    ASSERT_NE(at, stack.end());
-    ASSERT_NE(at + 1, stack.end());
+    ASSERT_EQ(seen->seen.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& frame : seen->seen[0].stack) names.push_back(frame.first);
+    auto at = std::find(names.begin(), names.end(), "DEF_ERROR");
+    ASSERT_NE(at, names.end());
+    ASSERT_NE(at + 1, names.end());
     EXPECT_EQ(*(at + 1), "(b)ERRORSYS");
-    screen::install(nullptr);
-    ERRORBLOCK(Value());
 }
 
 }  // namespace
