@@ -179,14 +179,25 @@ TEST_F(Dialog, BoxPlaceFollowsLineCountAndWidth) {
     }
 }
 
-TEST_F(Dialog, WideBoxPlacesOuiAndNonAroundTheMiddle) {
-    // w = 30: left 22, right 55, W 33, H 16; "Oui" at 28, "Non" at 42.
-    run({K_ENTER}, notice(), lines_of({std::string(30, 'm')}), Value(), 3);
-    show(0);
-    expect_face(12, 28, "Oui");
-    expect_selection(12, 28, false);
-    expect_face(12, 42, "Non");
-    expect_selection(12, 42, true);
+TEST_F(Dialog, OuiAndNonFollowTheBoxWidth) {
+    const struct {
+        int width, oui, non;
+    } cases[] = {
+        {19, 31, 42},  // left 28, right 51: W 23
+        {22, 29, 42},  // left 26, right 51: W 25, still beside the edges
+        {23, 28, 42},  // left 25, right 51: W 26, H 13, around the middle
+        {30, 28, 42},  // left 22, right 55: W 33, H 16
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        rec->waits.clear();
+        run({K_ENTER}, notice(), lines_of({std::string(c.width, 'm')}), Value(), 3);
+        show(0);
+        expect_face(12, c.oui, "Oui");
+        expect_selection(12, c.oui, false);
+        expect_face(12, c.non, "Non");
+        expect_selection(12, c.non, true);
+    }
 }
 
 TEST_F(Dialog, KeysOfEachMode) {
