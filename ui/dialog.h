@@ -23,6 +23,9 @@ enum DialogField { DLG_FRAME = 1, DLG_COLOURS, DLG_BEEP };
 // to six specifications separated by ","; a non-blank element replaces that
 // colour. `beep`: a logical replaces the beep flag; true sounds a tone once
 // the box is drawn. An absent colour leaves the colour in force for its step.
+// The button shadow is colour 6's foreground ("N" when empty) on colour 1's
+// background (none when colour 1 has no "/"), written back as colour 6; a
+// title longer than the top edge is cut to it.
 // Keys: F1 calls the handler SETKEY binds to it with ("DIALOG", 0, "");
 // Enter ends; in modes 2 and 3 Tab and the arrows move the selection, "O"
 // and "N" choose. Returns NIL in mode 1; in modes 2 and 3 true when "Oui" is
