@@ -1,0 +1,68 @@
+// Writes the fuzzers' seed corpus: real index and table files of the shapes
+// the run time makes (one page, several levels, numeric and date keys, a
+// free-page chain, an empty index; tables with and without records).
+// Usage: fuzz_seeds <folder>; files go to <folder>/ntx and <folder>/dbf.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/db/dbf.h"
+#include "platform/db/keyexpr.h"
+#include "platform/db/ntx.h"
+#include "platform/rt/text.h"
+
+using namespace gesterr;
+using namespace gesterr::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+void index_seed(const fs::path& file, NtxLayout layout, int count, std::string (*key)(int)) {
+    NtxKeys keys(layout.key_size);
+    for (int r = 1; r <= count; ++r) keys.add(key(r), static_cast<std::uint32_t>(r));
+    Ntx::create(file.string(), layout, std::move(keys));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    fs::path ntx = fs::path(argv[1]) / "ntx", dbf = fs::path(argv[1]) / "dbf";
+    fs::create_directories(ntx);
+    fs::create_directories(dbf);
+    try {
+        index_seed(ntx / "one_page.ntx", {"NAME", 10, 0, false}, 3,
+                   [](int r) { return std::string(r == 1 ? "ALPHA" : r == 2 ? "BRAVO" : "CHARLIE"); });
+        index_seed(ntx / "levels.ntx", {"UPPER(VILLE)+NOM", 100, 0, false}, 60,
+                   [](int r) { return "K" + std::to_string(r * 37 % 23); });
+        index_seed(ntx / "numeric.ntx", {"SOLDE", 8, 2, false}, 120,
+                   [](int r) { return numeric_key((r * 7919 % 241 - 120) / 4.0, 8, 2); });
+        index_seed(ntx / "date.ntx", {"DTOS(NAISS)", 8, 0, true}, 80,
+                   [](int r) { return DTOS(make_date(1950 + r % 50, 1 + r % 12, 1 + r % 28)); });
+        index_seed(ntx / "empty.ntx", {"NOM", 10, 0, false}, 0, [](int) { return std::string(); });
+        index_seed(ntx / "freed.ntx", {"NOM", 100, 0, false}, 40,
+                   [](int r) { return "F" + std::to_string(r); });
+        if (auto freed = Ntx::open((ntx / "freed.ntx").string()))
+            for (int r = 1; r <= 30; ++r) freed->remove("F" + std::to_string(r), static_cast<std::uint32_t>(r));
+    } catch (const Corrupt& c) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", c.reason.c_str());
+        return 1;
+    }
+    std::vector<Field> fields = {{"NOM", 'C', 10, 0, 0}, {"AGE", 'N', 3, 0, 0}, {"NAISS", 'D', 8, 0, 0},
+                                 {"ACTIF", 'L', 1, 0, 0}};
+    Table::create((dbf / "empty.dbf").string(), fields, 2024, 5, 17);
+    Table::create((dbf / "rows.dbf").string(), fields, 2024, 5, 17);
+    Fault fault;
+    if (auto table = Table::open((dbf / "rows.dbf").string(), Access{}, &fault)) {
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            std::string row = " NOM" + std::to_string(n) + "       " + " 4" + std::to_string(n) + "19610321T";
+            row.resize(static_cast<std::size_t>(table->record_length()), ' ');
+            table->write(n, row.data());
+        }
+        table->write_header(2024, 5, 17);
+    }
+    return 0;
+}
