@@ -21,6 +21,7 @@ constexpr char kEndOfFile = 0x1A;
 // Records are read in blocks of about this many bytes: a scan makes one
 // system call per block, not one per record.
 constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kFirstBlockBytes = 4 * 1024;
 
 std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t get32(const unsigned char* p) {
@@ -152,8 +153,13 @@ const char* Table::record(std::uint32_t n, Fault* fault) {
         return nullptr;
     }
     if (n < first_cached_ || n >= first_cached_ + cached_) {
+        // A jump reads a small block; each block that follows the previous
+        // one doubles the size, so that a scan soon reads large blocks and
+        // opening (a read of the first record) costs the same for any size.
+        bool sequential = cached_ > 0 && n == first_cached_ + cached_;
+        std::size_t bytes = sequential ? std::min(kBlockBytes, cache_.size() * 2) : kFirstBlockBytes;
         std::uint32_t per_block =
-            std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlockBytes / record_length_));
+            std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));
         std::uint32_t take = std::min(per_block, count_ - n + 1);
         cache_.resize(static_cast<std::size_t>(take) * record_length_);
         cached_ = 0;
