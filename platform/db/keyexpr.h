@@ -62,7 +62,7 @@ public:
     // key_bytes).
     std::string key(const FieldReader& read) const;
 
-    struct Node;
+    struct Node;  // the parsed tree, defined beside the parser
 
 private:
     std::string text_;

@@ -655,6 +655,7 @@ void Ntx::fix_underflow(Path path, std::uint32_t offset, Node node) {
         Node left, right;
         std::uint32_t left_offset = j > 0 ? parent.child(j - 1) : 0;
         std::uint32_t right_offset = j < parent.items.size() ? parent.child(j + 1) : 0;
+        if (left_offset == offset || right_offset == offset) corrupt("page " + std::to_string(offset) + " is its own sibling");
         if (left_offset != 0) left = Node::of(*fetch(left_offset));
         if (right_offset != 0) right = Node::of(*fetch(right_offset));
         if (left_offset != 0 && left.items.size() > static_cast<std::size_t>(half_)) {

@@ -110,10 +110,9 @@ public:
     // measurements.
     std::uint64_t page_reads() const { return page_reads_; }
 
-    struct Page;
-    struct Node;
-
 private:
+    struct Page;  // a page as read and checked
+    struct Node;  // a page taken apart for an update
     // One step of the path from the root: a page and the entry of it that
     // the path goes through (the current entry on the last frame; on the
     // others, the child slot descended into, so that the entry of that slot
