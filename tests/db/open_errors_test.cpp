@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
 
 namespace gesterr::test {
@@ -155,6 +158,33 @@ TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
     EXPECT_EQ(FIELDGET(1).text(), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+}
+
+// Bytes changed at random in the table and memo file: every open either
+// fails with an error or gives a table whose records and memos all read
+// within bounds (the sanitizer build checks the reads).
+TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
+    make_table("HASARD", {Value::array({"NOM", "C", 8, 0}), Value::array({"N", "N", 6, 2}),
+                          Value::array({"D", "D", 8, 0}), Value::array({"M", "M", 10, 0})},
+               {{"un", 1.5, make_date(2001, 2, 3), Memo{"premier"}}, {"deux", -2.0, Date{}, Memo{"second"}}});
+    DBCLOSEALL();
+    const auto dbf = read_file(host("HASARD.DBF"));
+    const auto dbt = read_file(host("HASARD.DBT"));
+    std::mt19937 random(1991);
+    for (int round = 0; round < 400; ++round) {
+        auto a = dbf, b = dbt;
+        auto& target = round % 4 == 3 ? b : a;
+        std::size_t limit = round % 4 == 3 ? target.size() : 128;
+        for (int k = 0; k < 3; ++k)
+            target[random() % std::min(limit, target.size())] = static_cast<char>(random());
+        write_file(host("HASARD.DBF"), a);
+        write_file(host("HASARD.DBT"), b);
+        if (__DBUSE(true, {}, dos("HASARD"), {}, {}, true)) {
+            for (DBGOTOP(); !EOF(); DBSKIP())
+                for (int f = 1; f <= FCOUNT(); ++f) FIELDGET(f);
+        }
+        DBCLOSEALL();
+    }
 }
 
 }  // namespace
