@@ -1,6 +1,7 @@
 // The seam the handler tests watch through: a front end that hands out keys
-// one per wait and, at every wait, notes the screen rows and the call stack,
-// so a test sees the dialog while it waits and the routine that raised.
+// to the waits without time limit, one each, as a patient person would (a
+// timed wait sees no key), and notes at each of them the screen rows and the
+// call stack, so a test sees the dialog while it waits and who raised.
 #pragma once
 #include <deque>
 #include <functional>
@@ -25,22 +26,18 @@ public:
     explicit Waits(std::deque<screen::KeyEvent> keys) : keys(std::move(keys)) {}
 
     std::deque<screen::KeyEvent> keys;
-    std::vector<Wait> seen;          // the waits without time limit
-    std::function<void()> on_wait;   // runs at each such wait, before its key
+    std::vector<Wait> seen;         // the waits without time limit
+    std::function<void()> on_wait;  // runs at each such wait, before its key
 
     void present() override {}
     std::optional<screen::KeyEvent> wait_key(std::optional<double> seconds) override {
-        if (!seconds) {
-            Wait w;
-            for (int r = 0; r < screen::rows(); ++r) w.rows.push_back(screen::row_text(r));
-            for (int d = 0; !PROCNAME(d).empty(); ++d) w.stack.emplace_back(PROCNAME(d), PROCLINE(d));
-            seen.push_back(std::move(w));
-            if (on_wait) on_wait();
-        }
-        if (keys.empty()) {
-            if (seconds) return std::nullopt;
-            throw screen::ScriptExhausted{};
-        }
+        if (seconds) return std::nullopt;
+        Wait w;
+        for (int r = 0; r < screen::rows(); ++r) w.rows.push_back(screen::row_text(r));
+        for (int d = 0; !PROCNAME(d).empty(); ++d) w.stack.emplace_back(PROCNAME(d), PROCLINE(d));
+        seen.push_back(std::move(w));
+        if (on_wait) on_wait();
+        if (keys.empty()) throw screen::ScriptExhausted{};
         auto key = keys.front();
         keys.pop_front();
         return key;

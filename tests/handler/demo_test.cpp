@@ -1,0 +1,174 @@
+// The demonstration driver in-process, in a fresh folder holding a copy of
+// the tables that the build makes, with ERRORSYS installed first as the
+// start-up code does.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "handler/demo.h"
+#include "handler/errorsys.h"
+#include "platform/db/workarea.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/pc/machine.h"
+#include "platform/rt/cp437.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/screen.h"
+#include "report/report.h"
+#include "tests/handler/waits.h"
+
+namespace gesterr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Demo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A short name, so that the dialog shows a file's whole path.
+        dir_ = fs::temp_directory_path() / ("hd" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
+            fs::copy_file(fs::path(GESTERR_BINARY_DIR) / "demo" / f, dir_ / f);
+        saved_dir_ = "\\" + dos::CURDIR();
+        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.string())), 0);
+        db::close_all();
+        pc::boot_from_text("", "test");
+        reset_settings();
+        screen::reset();
+        screen::reset_keyboard();
+        forget_report_call();
+        ERRORLEVEL(0);
+        ERRORSYS();
+    }
+    void TearDown() override {
+        db::close_all();
+        screen::install(nullptr);
+        ERRORBLOCK(Value());
+        dos::change_directory(saved_dir_);
+        fs::remove_all(dir_);
+    }
+
+    // Runs the driver with these keys for the dialogs; true when it ended
+    // the program through the report.
+    bool run_demo(std::deque<screen::KeyEvent> keys) {
+        auto front = std::make_unique<test::Waits>(std::move(keys));
+        waits = front.get();
+        waits->on_wait = on_wait;
+        screen::install(std::move(front));
+        try {
+            DEMO();
+        } catch (const QuitSignal&) {
+            return true;
+        }
+        return false;
+    }
+
+    test::Waits* waits = nullptr;
+    std::function<void()> on_wait;
+    fs::path dir_;
+
+private:
+    std::string saved_dir_;
+};
+
+// The source line of the driver's statement that holds `text`.
+int demo_line(const std::string& text) {
+    std::ifstream in(std::string(GESTERR_SOURCE_DIR) + "/handler/demo.cpp");
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return n;
+    return 0;
+}
+
+// The routine at the bottom of the stack seen at a wait, with its line.
+std::pair<std::string, int> driver_frame(const test::Wait& w) {
+    for (const auto& frame : w.stack)
+        if (frame.first == "DEMO") return frame;
+    return {};
+}
+
+bool shows(const test::Wait& w, const std::string& text) {
+    for (const auto& row : w.rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
+    ASSERT_TRUE(run_demo({{'Q', false}}));
+    ASSERT_TRUE(last_report_call());
+    const ErrorObject& e = *last_report_call()->error;
+    EXPECT_EQ(e.GENCODE, 3);
+    EXPECT_EQ(e.SUBSYSTEM, "BASE");
+    EXPECT_EQ(e.SUBCODE, 1233);
+    EXPECT_EQ(e.OPERATION, "SPACE");
+    EXPECT_EQ(e.DESCRIPTIO, "String overflow");
+    EXPECT_EQ(e.SEVERITY, 0);
+    EXPECT_EQ(e.OSCODE, 0);
+    EXPECT_EQ(e.FILENAME, "");
+    ASSERT_EQ(LEN(e.PARAMS), 1u);
+    EXPECT_EQ(e.PARAMS.at(1).num(), 100000);
+    EXPECT_TRUE(e.CANSUBSTIT);
+    EXPECT_FALSE(e.CANRETRY);
+    EXPECT_FALSE(e.CANDEFAULT);
+    EXPECT_EQ(e.TRIES, 0);
+
+    EXPECT_EQ(SELECT(), 2);
+    EXPECT_EQ(ALIAS(), "INFO");
+    EXPECT_EQ(DBFILTER(), "FIELD->NOM == \"talmix\"");
+    EXPECT_EQ(DBRELATION(1), "FIELD->NOM");
+    EXPECT_EQ(DBRSELECT(1), 1);
+    EXPECT_EQ(DBRELATION(2), "");
+    EXPECT_EQ(INDEXORD(), 0);
+    in_area(1, [] {
+        EXPECT_EQ(ALIAS(), "EXEMPLE");
+        EXPECT_EQ(INDEXORD(), 1);
+        EXPECT_EQ(INDEXKEY(1), "NOM");
+        EXPECT_EQ(INDEXKEY(2), "VILLE");
+        EXPECT_EQ(INDEXKEY(3), "");
+        EXPECT_EQ(DBFILTER(), "");
+        EXPECT_EQ(DBRELATION(1), "");
+    });
+    EXPECT_EQ(ALIAS(3), "");
+
+    // One dialog, the SPACE statement's line on the call stack.
+    ASSERT_EQ(waits->seen.size(), 1u);
+    const test::Wait& w = waits->seen[0];
+    EXPECT_EQ(test::shown(w, 3, 35, 12), " Problème ! "_cp);
+    EXPECT_EQ(test::shown(w, 6, 7, 27), "   -> Dépassement de chaîne"_cp);
+    EXPECT_EQ(test::shown(w, 9, 7, 11), "   -> SPACE");
+    EXPECT_EQ(driver_frame(w), std::make_pair(std::string("DEMO"), demo_line("SPACE(100000)")));
+}
+
+// The handler is in place before the driver's first statement: a missing
+// table reaches it as an open error, and a retry after the file is put back
+// opens it and the driver goes on to its string overflow.
+TEST_F(Demo, MissingTableIsRetriedOnceItIsBack) {
+    fs::rename(dir_ / "EXEMPLE.DBF", dir_ / "EXEMPLE.BAK");
+    on_wait = [this] {
+        if (waits->seen.size() == 1) fs::rename(dir_ / "EXEMPLE.BAK", dir_ / "EXEMPLE.DBF");
+    };
+    ASSERT_TRUE(run_demo({{'R', false}, {'Q', false}}));
+
+    ASSERT_EQ(waits->seen.size(), 2u);
+    const test::Wait& open = waits->seen[0];
+    EXPECT_TRUE(shows(open, "   -> Fichier introuvable"));
+    EXPECT_TRUE(shows(open, "   -> Ouverture"));
+    EXPECT_TRUE(shows(open, "+ Fichier incriminé"_cp));
+    EXPECT_TRUE(shows(open, "   -> " + dos::dos_path((dir_ / "EXEMPLE.DBF").string())));
+    EXPECT_EQ(driver_frame(open).second, demo_line("\"EXEMPLE\""));
+
+    EXPECT_EQ(last_report_call()->error->GENCODE, 3);
+    EXPECT_EQ(ALIAS(1), "EXEMPLE");
+    EXPECT_EQ(in_area(1, [] { return INDEXORD(); }), 1);
+}
+
+}  // namespace
+}  // namespace gesterr
