@@ -209,17 +209,18 @@ std::string FREAD(int handle, int bytes) {
     if (!h) return fail(6), "";
     if (!h->reads) return fail(5), "";
     std::string out;
-    if (h->fd == kNullDevice || bytes <= 0) return out;
-    out.resize(static_cast<std::size_t>(bytes));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::read(h->fd, out.data() + got, out.size() - got);
+    if (h->fd == kNullDevice) return out;
+    // Read in blocks, so that a large count asked of a small file costs
+    // only what the file holds.
+    char block[65536];
+    while (static_cast<int>(out.size()) < bytes) {
+        std::size_t want = std::min(sizeof block, static_cast<std::size_t>(bytes) - out.size());
+        ssize_t n = ::read(h->fd, block, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && got == 0) return fail(error_from_errno(errno)), "";
+        if (n < 0 && out.empty()) return fail(error_from_errno(errno)), "";
         if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+        out.append(block, static_cast<std::size_t>(n));
     }
-    out.resize(got);
     return out;
 }
 
