@@ -34,6 +34,16 @@ CASES = {
     "eight_colours": dict(keys=["Enter"], code=0, term="screen"),
 }
 
+# Keys as tmux sends them and the run time's codes that they must give. The
+# sample ends with the code of the key read by its half-second wait as error
+# level, so the exit code is that code's low byte.
+KEYS = {
+    "Up": 5, "Down": 24, "Left": 19, "Right": 4, "Home": 1, "End": 6, "PPage": 18,
+    "NPage": 3, "IC": 22, "DC": 7, "BSpace": 8, "Tab": 9, "BTab": 271, "Escape": 27,
+    "C-j": 10, "F1": 28, "F2": -1, "F10": -9, "F12": -41, "S-F1": -10, "C-F2": -21,
+    "C-Left": 26, "C-Right": 2, "C-Home": 29, "C-End": 23, "a": 97, "é": 0x82, "╔": 0xC9,
+}
+
 # The box the sample draws at rows 2 to 8, columns 4 to 40.
 BOX = {
     2: "    ╔" + "═" * 35 + "╗",
@@ -50,8 +60,9 @@ LINE_SGR = {"tmux-256color": {"5", "93", "41"}, "screen": {"1", "5", "33", "41"}
 PANE_SCRIPT = """stty -a > before
 echo MARK
 sh -c 'echo $$ > pid; exec "$0"' "$SAMPLE" 2> err
-echo $? > rc.part && mv rc.part rc
+echo $? > rc
 stty -a > after
+: > done
 exec sleep 60
 """
 
@@ -61,8 +72,11 @@ class Failure(Exception):
 
 
 class Pane:
+    count = 0
+
     def __init__(self, work, sample, term):
-        self.socket = "gesterr-test-%d" % os.getpid()
+        Pane.count += 1
+        self.socket = "gesterr-test-%d-%d" % (os.getpid(), Pane.count)
         self.work = work
         with open(os.path.join(work, "pane.sh"), "w") as f:
             f.write(PANE_SCRIPT)
@@ -92,14 +106,20 @@ class Pane:
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
 
 
-def wait_for(what, test, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = test()
-        if value:
+# Every wait of a case shares one bound, so that a case never lasts long.
+DEADLINE = [0.0]
+
+
+def wait_for(what, probe, ok=bool):
+    """Polls probe() until ok() accepts what it gives, and returns that; raises
+    Failure, with what the last poll saw, once the case's time is up."""
+    value = None
+    while time.monotonic() < DEADLINE[0]:
+        value = probe()
+        if ok(value):
             return value
         time.sleep(0.05)
-    raise Failure("timed out waiting for " + what)
+    raise Failure("timed out waiting for %s (last seen: %r)" % (what, value))
 
 
 def sgr_at(line, text):
@@ -128,32 +148,32 @@ def box_drawn(pane):
     return all(len(lines) > r and lines[r].rstrip() == text for r, text in BOX.items())
 
 
-def run_case(sample, case):
-    c = CASES[case]
+def run_case(sample, c):
     term = c.get("term", "tmux-256color")
+    DEADLINE[0] = time.monotonic() + 20
     work = tempfile.mkdtemp(prefix="gesterr-tmux-")
     pane = Pane(work, sample, term)
     try:
         wait_for("the box", lambda: box_drawn(pane))
-        # The cursor stands where the last DEVOUT left it: row 6, column 16.
-        cursor = pane.display("#{cursor_x} #{cursor_y} #{cursor_flag}")
-        if cursor != "16 6 1":
-            raise Failure("cursor x y shown: %r, expected '16 6 1'" % cursor)
-        sgr = sgr_at(pane.lines(escapes=True)[6], "Une touche")
-        if sgr != LINE_SGR[term]:
-            raise Failure("attributes of the blinking line: %s, expected %s" %
-                          (sorted(sgr), sorted(LINE_SGR[term])))
+        # The cursor stands, shown, where the last DEVOUT left it: row 6, column 16.
+        wait_for("the cursor at x 16, y 6, shown",
+                 lambda: pane.display("#{cursor_x} #{cursor_y} #{cursor_flag}"),
+                 lambda v: v == "16 6 1")
+        wait_for("the blinking line in %s" % sorted(LINE_SGR[term]),
+                 lambda: sgr_at(pane.lines(escapes=True)[6], "Une touche"),
+                 lambda v: v == LINE_SGR[term])
 
         if "signal" in c:
             os.kill(int(wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
         for key in c.get("keys", []):
             pane.tmux("send-keys", "-t", "t", key)
         if c.get("then_hidden"):
-            wait_for("the hidden cursor", lambda: pane.display("#{cursor_flag}") == "0")
+            wait_for("the hidden cursor", lambda: pane.display("#{cursor_flag}"),
+                     lambda v: v == "0")
             pane.tmux("send-keys", "-t", "t", "Enter")
 
-        code = int(wait_for("the end of the program", lambda: pane.file("rc")))
-        wait_for("stty after the end", lambda: pane.file("after"))
+        wait_for("the end of the program", lambda: pane.file("done") is not None)
+        code = int(pane.file("rc"))
         if code != c["code"]:
             raise Failure("exit code %d, expected %d" % (code, c["code"]))
         err, expected = pane.file("err"), c.get("err", "")
@@ -174,16 +194,24 @@ def run_case(sample, case):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print("usage: tmux_test.py SAMPLE CASE; cases: " + " ".join(CASES), file=sys.stderr)
+    if len(sys.argv) != 3 or (sys.argv[2] not in CASES and sys.argv[2] != "keys"):
+        print("usage: tmux_test.py SAMPLE CASE; cases: keys " + " ".join(CASES), file=sys.stderr)
         return 1
     if shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
-    try:
-        run_case(os.path.abspath(sys.argv[1]), sys.argv[2])
-    except Failure as e:
-        print("FAIL %s: %s" % (sys.argv[2], e))
+    sample, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    # "keys": Enter for the wait without limit, then the key for the timed one.
+    runs = ({key: dict(keys=["Enter", key], code=code & 0xFF) for key, code in KEYS.items()}
+            if case == "keys" else {case: CASES[case]})
+    failed = False
+    for name, c in runs.items():
+        try:
+            run_case(sample, c)
+        except Failure as e:
+            print("FAIL %s: %s" % (name, e))
+            failed = True
+    if failed:
         return 1
     print("ok " + sys.argv[2])
     return 0
