@@ -3,9 +3,7 @@
 // disk space. The DOS-form path functions of dos.h resolve through this
 // table. Nothing here throws; the state is one per process.
 #pragma once
-#include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
