@@ -42,7 +42,9 @@ bool terminal_open = false;
 constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void on_fatal_signal(int sig) {
-    if (drawing && write(STDOUT_FILENO, restore.sequence.data(), restore.length) < 0) {
+    if (drawing) {
+        // A failed write has no remedy here: the terminal may be gone (SIGHUP).
+        [[maybe_unused]] auto written = write(STDOUT_FILENO, restore.sequence.data(), restore.length);
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
     // SA_RESETHAND has put the default action back; the signal stays blocked
