@@ -68,6 +68,8 @@ DialogRequest dialog_request(const ErrorObject& e, const TextTable& dos_texts,
 
 }  // namespace
 
+// The frame's line follows the calls of the dialog and the report, so that
+// the report's call stack names them.
 Value DEF_ERROR(const ErrorRef& e) {
     Frame frame("DEF_ERROR");
     // The state the report prints, read before the handler draws or reads
@@ -82,7 +84,9 @@ Value DEF_ERROR(const ErrorRef& e) {
 
     // Too little memory for a dialog: straight to the report, even for the
     // errors that would otherwise be resolved silently.
-    if (MEMORY(0) <= 32) RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
+    if (MEMORY(0) <= 32) {
+        frame.here(); RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
+    }
 
     // Resolved without asking: an open error (21) on a file the run time
     // flagged as a network error takes its default; a zero divisor (5) gives 0.
@@ -94,7 +98,7 @@ Value DEF_ERROR(const ErrorRef& e) {
     // The dialog goes to the screen even while the application prints.
     const Value saved_device = SET(_SET_DEVICE);
     SET(_SET_DEVICE, "SCREEN");
-    const int choice = ERROR_MSG(request.title, request.lines, request.disabled);
+    frame.here(); const int choice = ERROR_MSG(request.title, request.lines, request.disabled);
     SETCANCEL(saved_cancel);
     // Only a retry puts the device back: the other choices leave the
     // application's output on the screen.
@@ -107,7 +111,7 @@ Value DEF_ERROR(const ErrorRef& e) {
         case 3:
             BREAK(Value(ObjectRef(e)));
     }
-    RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
+    frame.here(); RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
 }
 
 }  // namespace gesterr

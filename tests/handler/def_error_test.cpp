@@ -325,12 +325,12 @@ TEST_F(Handler, ErrorsysInstallsTheHandler) {
     NETERR(false);
     EXPECT_TRUE(raise(error_with(open_error)).logical());
     ASSERT_EQ(seen->seen.size(), 1u);
-    std::vector<std::string> names;
-    for (const auto& frame : seen->seen[0].stack) names.push_back(frame.first);
-    auto at = std::find(names.begin(), names.end(), "DEF_ERROR");
-    ASSERT_NE(at, names.end());
-    ASSERT_NE(at + 1, names.end());
-    EXPECT_EQ(*(at + 1), "(b)ERRORSYS");
+    const auto& stack = seen->seen[0].stack;
+    auto at = std::find_if(stack.begin(), stack.end(), [](const auto& f) { return f.first == "DEF_ERROR"; });
+    ASSERT_NE(at, stack.end());
+    EXPECT_EQ(at->second, test::source_line("handler/def_error.cpp", "ERROR_MSG(request"));
+    ASSERT_NE(at + 1, stack.end());
+    EXPECT_EQ((at + 1)->first, "(b)ERRORSYS");
 }
 
 }  // namespace

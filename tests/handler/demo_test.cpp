@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -79,14 +78,7 @@ private:
     std::string saved_dir_;
 };
 
-// The source line of the driver's statement that holds `text`.
-int demo_line(const std::string& text) {
-    std::ifstream in(std::string(GESTERR_SOURCE_DIR) + "/handler/demo.cpp");
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n)
-        if (line.find(text) != std::string::npos) return n;
-    return 0;
-}
+int demo_line(const std::string& text) { return test::source_line("handler/demo.cpp", text); }
 
 // The routine at the bottom of the stack seen at a wait, with its line.
 std::pair<std::string, int> driver_frame(const test::Wait& w) {

@@ -4,6 +4,7 @@
 // call stack, so a test sees the dialog while it waits and who raised.
 #pragma once
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,16 @@ public:
     }
     void tone(double, double) override {}
 };
+
+// The line of a source file of the tree (path from its top) that first
+// holds `text`, 0 when none: where a routine's frame should stand.
+inline int source_line(const std::string& file, const std::string& text) {
+    std::ifstream in(std::string(GESTERR_SOURCE_DIR) + "/" + file);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return n;
+    return 0;
+}
 
 // The text that a row shows from column `col` on, `n` characters.
 inline std::string shown(const Wait& w, int row, int col, std::size_t n) {
