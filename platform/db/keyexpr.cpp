@@ -105,14 +105,26 @@ private:
         if (!take(token)) fail(EG_SYNTAX, "expected \"" + std::string(token) + "\" at position " + std::to_string(pos_ + 1));
     }
 
+    // Nesting and size are bounded so that neither parsing nor evaluation
+    // can run out of stack, whatever text a file holds.
+    static constexpr int max_depth = 64;
+    static constexpr int max_nodes = 512;
+
     NodeRef sum() {
+        if (++depth_ > max_depth) fail(EG_COMPLEXITY, "expression nested too deeply");
         NodeRef left = primary();
         while (take("+")) left = plus(left, primary());
+        --depth_;
         return left;
     }
 
-    static NodeRef plus(const NodeRef& a, const NodeRef& b) {
-        auto n = std::make_shared<KeyExpr::Node>();
+    std::shared_ptr<KeyExpr::Node> node() {
+        if (++nodes_ > max_nodes) fail(EG_COMPLEXITY, "expression too long");
+        return std::make_shared<KeyExpr::Node>();
+    }
+
+    NodeRef plus(const NodeRef& a, const NodeRef& b) {
+        auto n = node();
         n->op = Op::Plus;
         n->args = {a, b};
         if (a->kind == 'C' && b->kind == 'C') {
@@ -149,7 +161,7 @@ private:
     NodeRef text_literal(char quote) {
         std::size_t end = s_.find(quote, pos_ + 1);
         if (end == std::string_view::npos) fail(EG_SYNTAX, "text without its closing quote");
-        auto n = std::make_shared<KeyExpr::Node>();
+        auto n = node();
         n->constant = Value(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
         n->kind = 'C';
         n->width = static_cast<int>(end - pos_ - 1);
@@ -168,7 +180,7 @@ private:
         double value = 0;
         auto [p, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, value);
         if (ec != std::errc() || p != s_.data() + pos_) fail(EG_SYNTAX, "bad number at position " + std::to_string(start + 1));
-        auto n = std::make_shared<KeyExpr::Node>();
+        auto n = node();
         n->constant = Value(value);
         n->kind = 'N';
         n->width = 10;
@@ -198,7 +210,7 @@ private:
         if (!field) fail(EG_NOVAR, "no field " + (alias.empty() ? "" : alias + "->") + id);
         if (field->type != 'C' && field->type != 'N' && field->type != 'D' && field->type != 'L')
             fail(EG_DATATYPE, "field " + id + " of type " + std::string(1, field->type) + " in a key");
-        auto n = std::make_shared<KeyExpr::Node>();
+        auto n = node();
         n->op = Op::Field;
         n->field = *field;
         n->kind = field->type;
@@ -212,7 +224,7 @@ private:
         for (const auto& candidate : functions)
             if (candidate.name == id) f = &candidate;
         if (!f) fail(EG_NOFUNC, "function " + id + " is not allowed in a key");
-        auto n = std::make_shared<KeyExpr::Node>();
+        auto n = node();
         n->op = f->op;
         n->kind = f->result;
         if (!take(")")) {
@@ -267,6 +279,8 @@ private:
     std::string_view s_;
     const FieldLookup& lookup_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
+    int nodes_ = 0;
 };
 
 Value eval(const KeyExpr::Node& n, const FieldReader& read) {

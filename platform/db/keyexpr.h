@@ -17,7 +17,8 @@ namespace gesterr::db {
 
 // An expression that cannot be compiled or evaluated. `gencode` is the run
 // time's code: EG_SYNTAX (bad text), EG_NOFUNC (a function outside the
-// set), EG_NOVAR (an unknown field), EG_DATATYPE (wrong kinds of operands).
+// set), EG_NOVAR (an unknown field), EG_DATATYPE (wrong kinds of operands),
+// EG_COMPLEXITY (nested more than 64 deep or more than 512 terms).
 // Read from an NTX header, any of them means the index is unusable.
 struct ExprError {
     int gencode;

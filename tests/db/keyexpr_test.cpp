@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "platform/rt/error.h"
@@ -109,8 +110,13 @@ TEST(KeyExpr, RefusesWhatItCannotCompute) {
         {"DTOS(NOM)", EG_DATATYPE},
         {"NOTES", EG_DATATYPE},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+    std::string deep = std::string(100000, '(') + "NOM" + std::string(100000, ')');
+    std::string long_sum = "NOM";
+    for (int i = 0; i < 100000; ++i) long_sum += "+NOM";
+    const Case limits[] = {{deep.c_str(), EG_COMPLEXITY}, {long_sum.c_str(), EG_COMPLEXITY}};
+    for (const auto& list : {std::span<const Case>(cases), std::span<const Case>(limits)})
+    for (const auto& c : list) {
+        SCOPED_TRACE(std::string(c.text).substr(0, 40));
         try {
             KeyExpr::compile(c.text, lookup);
             ADD_FAILURE() << "compiled";

@@ -1,9 +1,11 @@
 // Writes the fuzzers' seed corpus: real index and table files of the shapes
 // the run time makes (one page, several levels, numeric and date keys, a
-// free-page chain, an empty index; tables with and without records).
-// Usage: fuzz_seeds <folder>; files go to <folder>/ntx and <folder>/dbf.
+// free-page chain, an empty index), tables with and without records, and key
+// expressions.
+// Usage: fuzz_seeds <folder>; files go to <folder>/ntx, dbf and keyexpr.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/db/dbf.h"
@@ -33,6 +35,14 @@ int main(int argc, char** argv) {
     fs::path ntx = fs::path(argv[1]) / "ntx", dbf = fs::path(argv[1]) / "dbf";
     fs::create_directories(ntx);
     fs::create_directories(dbf);
+    fs::create_directories(fs::path(argv[1]) / "keyexpr");
+    const char* expressions[] = {"NOM", "FIELD->NOM", "T->NOM", "UPPER(VILLE)+NOM", "STR(NAGE,3)",
+                                 "DTOS(DNAISS)+SUBSTR(NOM,2,3)", "STRZERO(NSOLDE,10,2)",
+                                 "PADL(ALLTRIM(NOM),8)+'x'", "DNAISS+1", "LACTIF",
+                                 "STR(YEAR(DNAISS),4)+STR(MONTH(DNAISS),2)+STR(DAY(DNAISS),2)"};
+    int number = 0;
+    for (const char* e : expressions)
+        std::ofstream(fs::path(argv[1]) / "keyexpr" / (std::to_string(++number) + ".txt")) << e;
     try {
         index_seed(ntx / "one_page.ntx", {"NAME", 10, 0, false}, 3,
                    [](int r) { return std::string(r == 1 ? "ALPHA" : r == 2 ? "BRAVO" : "CHARLIE"); });
