@@ -4,6 +4,9 @@
 #include <exception>
 #include <memory>
 
+#include "platform/dos/dos.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/profile.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/error.h"
@@ -33,13 +36,18 @@ void __SETHELPK() {
 
 namespace {
 
-// The start-up steps that lay out the machine before the front end opens, so
-// that a bad setting ends the program with the terminal untouched. Each one
-// throws StartupError on a bad setting. The machine (pc::boot) and then the
-// DOS personality (dos::boot) go at the head of this list.
-void (*const kBootSteps[])() = {
-    screen::reset,  // the blank screen in light grey on black that a PC starts with
-};
+// Lays out the machine, the DOS personality and the screen before the front
+// end opens, so that a bad setting ends the program with the terminal
+// untouched. Each step throws StartupError on a bad setting. The DOS
+// personality reads the machine's profile and hooks its interrupts, so it
+// comes second; the screen takes its size from the profile.
+void boot(const char* argv0) {
+    pc::boot();
+    dos::boot(argv0);
+    const pc::Profile& machine = pc::profile();
+    screen::set_geometry(machine.rows, machine.cols, !machine.mono());
+    screen::reset();  // the blank screen in light grey on black that a PC starts with
+}
 
 // Keeps the front end installed for the length of the run; leaving the scope,
 // however it is left, puts the quiet one back, which restores the terminal.
@@ -73,10 +81,10 @@ std::unique_ptr<screen::FrontEnd> scripted_front_end() {
 // Everything from the settings to the main procedure's end. The front end's
 // scope closes before a handler runs, so the terminal is restored before the
 // caller prints the message.
-Ending run(const Procedures& procedures, const std::string& main_name) {
+Ending run(const char* argv0, const Procedures& procedures, const std::string& main_name) {
     try {
         auto scripted = scripted_front_end();
-        for (auto step : kBootSteps) step();
+        boot(argv0);
         auto main_procedure = procedures.find(main_name);
         if (main_procedure == procedures.end())
             return {1, "the program has no main procedure " + main_name};
@@ -107,8 +115,8 @@ Ending run(const Procedures& procedures, const std::string& main_name) {
 
 }  // namespace
 
-int run_program(int, char**, const Procedures& procedures, const std::string& main_name) {
-    Ending ending = run(procedures, main_name);
+int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name) {
+    Ending ending = run(argc > 0 ? argv[0] : nullptr, procedures, main_name);
     if (!ending.message.empty()) std::fprintf(stderr, "%s\n", ending.message.c_str());
     return ending.code;
 }
