@@ -10,7 +10,6 @@
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/error.h"
-#include "platform/rt/frames.h"
 #include "platform/rt/memvars.h"
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
@@ -92,7 +91,6 @@ Ending run(const char* argv0, const Procedures& procedures, const std::string& m
         __APPINIT();
         if (auto it = procedures.find("ERRORSYS"); it != procedures.end()) it->second();
         __SETHELPK();
-        Frame frame(main_name);
         main_procedure->second();
         return {ERRORLEVEL(), ""};
     } catch (const StartupError& e) {
