@@ -238,11 +238,12 @@ const std::vector<Entry>& entries() {
          [](Profile& p, const Setting& s) { set_memory_n(p, 1, s.value); }},
         {{"runtime", "memory.2", "280", "0 to 65535", "MEMORY(2): KB free for RUN"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 2, s.value); }},
-        {{"runtime", "memory.101", "4096", "0 to 65535", "MEMORY(101): KB of virtual memory in all"},
+        {{"runtime", "memory.101", "48", "0 to 65535", "MEMORY(101): KB of heap in use"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 101, s.value); }},
-        {{"runtime", "memory.104", "12", "0 to 65535", "MEMORY(104): segments of the fixed heap"},
+        {{"runtime", "memory.104", "4096", "0 to 65535", "MEMORY(104): KB of free virtual memory"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 104, s.value); }},
-        {{"runtime", "memory.105", "8192", "0 to 65535", "MEMORY(105): KB of free swap space"},
+        {{"runtime", "memory.105", "0 without an expanded-memory manager, else 2048", "0 to 65535",
+          "MEMORY(105): KB of unallocated expanded memory"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 105, s.value); }},
         {{"runtime", "rows", "25", "12 to 60", "screen rows"},
          [](Profile& p, const Setting& s) { p.rows = int(number_in(s.value, 12, 60)); }},
@@ -278,6 +279,7 @@ void derive(Profile& p, const std::set<std::string>& given) {
     if (silent("int10.ega_bl")) p.int10_ega_bl = ega_class ? 0x03 : 0x10;
     if (silent("int10.mode")) p.video_mode = p.mono() ? 7 : 3;
     if (!p.shift_flags) p.shift_flags = 0x20;
+    if (silent("memory.105")) p.memory[105] = p.ems_name.empty() ? 0 : 2048;
     for (int i = 0; i < 3; ++i)
         if (silent(("int17.status" + std::to_string(i + 1)).c_str()))
             p.printer_status[i] = i < p.printers ? 0x90 : 0x30;

@@ -95,6 +95,10 @@ const GoodCase good_cases[] = {
     {"[services]\nint10.dcc = 1Ah\nint10.adapter = CGA", [](const Profile& p) { return p.int10_dcc == 0x1A && p.int10_ega_bl == 0x10; }},
     {"[services]\nint21.version = 3.30", [](const Profile& p) { return p.dos_major == 3 && p.dos_minor == 30; }},
     {"[services]\nint67.name = \"EMMXXXX0\"\nint67.version = 3.2", [](const Profile& p) { return p.ems_name == "EMMXXXX0" && p.ems_version == 0x32; }},
+    // Unallocated expanded memory follows the manager unless the profile says otherwise.
+    {"", [](const Profile& p) { return p.memory.at(105) == 0; }},
+    {"[services]\nint67.name = \"EMMXXXX0\"", [](const Profile& p) { return p.memory.at(105) == 2048; }},
+    {"[services]\nint67.name = \"EMMXXXX0\"\n[runtime]\nmemory.105 = 16", [](const Profile& p) { return p.memory.at(105) == 16; }},
     {"[services]\nint11.printers = 0", [](const Profile& p) { return p.printer_status[0] == 0x30; }},
     {"[services]\nint11.printers = 3\nint17.status3 = 0", [](const Profile& p) { return p.printer_status[1] == 0x90 && p.printer_status[2] == 0; }},
     {"[runtime]\nnetname = \"a#b\" # a comment", [](const Profile& p) { return p.netname == "a#b"; }},
