@@ -78,7 +78,9 @@ public:
     int decimals() const { return layout_.decimals; }
     bool unique() const { return layout_.unique; }
 
-    // Ordered positioning; each returns true when positioned on an entry.
+    // Ordered positioning; each returns true when positioned on an entry,
+    // and throws Corrupt when a page on its way is damaged (IoFailure when
+    // the host fails to read it).
     // seek: first entry whose key is >= `key` comparing only key's length
     // (a longer key is cut to the key size); returns FOUND, true when that
     // entry begins with `key`. Not found: positioned on the next greater
