@@ -1,0 +1,10 @@
+# The demonstration program run as its users run it: with a key script and
+# screen dumps (test_demo), and in a real terminal under tmux, where exit code
+# 77 (tmux missing) counts as skipped.
+add_dependencies(test_demo demo)
+target_compile_definitions(test_demo PRIVATE DEMO_PROGRAM="$<TARGET_FILE:demo>")
+
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME demo_tmux_dialog
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_demo.py $<TARGET_FILE:demo>)
+set_tests_properties(demo_tmux_dialog PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)

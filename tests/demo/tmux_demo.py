@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Runs the demonstration program in a real terminal, a tmux pane of 80 x 25,
+from a temporary copy of its folder: its string overflow dialog must stand in
+the right cells and colours, and the quit choice must end the program with
+exit code 1 and leave the terminal as it was.
+
+Usage: tmux_demo.py DEMO. Exit code 0 when it passes, 1 when it fails, 77 when
+tmux is not installed."""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+# The terminal harness of the screen tests: Pane, wait_for, Failure.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screen"))
+import tmux_test  # noqa: E402
+
+LINES = ["+ Description de l'erreur interne", "   -> Dépassement de chaîne", "",
+         "+ Opération fautive", "   -> SPACE", "", "", "     <<< CHOISISSEZ UNE ACTION... >>>"]
+CAPTIONS = {4: "      Réessayer      ", 7: "  Action par défaut  ",
+            10: " Stopper l'opération ", 13: "Quitter l'application"}
+
+
+def dialog_rows():
+    """The text of every row from the dialog's layout: the box at rows 3 to 16,
+    columns 5 to 73, its message lines from column 7, the buttons at columns
+    50 to 72; every other row blank."""
+    rows = {r: "" for r in range(25)}
+    rows[3] = "     ┌" + "─" * 29 + " Problème ! " + "─" * 26 + "┐"
+    rows[16] = "     └" + "─" * 67 + "┘"
+    for r in range(4, 16):
+        top = max(t for t in CAPTIONS if t <= r)
+        button = ["┌" + "─" * 21 + "┐", "│" + CAPTIONS[top] + "│", "└" + "─" * 21 + "┘"][r - top]
+        line = LINES[r - 5] if 5 <= r <= 12 else ""
+        rows[r] = "     │ " + line.ljust(43) + button + "│"
+    return rows
+
+
+def first_wrong_row(lines, rows):
+    """'' when the pane shows `rows`, else the first row that differs."""
+    for r, text in rows.items():
+        seen = lines[r].rstrip() if r < len(lines) else None
+        if seen != text:
+            return "row %d: %r, expected %r" % (r, seen, text)
+    return ""
+
+
+def cell_colours(lines):
+    """The SGR parameters in force at each cell of the lines that
+    capture-pane -e gave, row by row. tmux writes only what changes from one
+    cell to the next, the end of a line included: what is in force at the end
+    of a row still holds at the start of the next."""
+    rows, attributes, fg, bg = [], set(), None, None
+    for line in lines:
+        cells, i = [], 0
+        while i < len(line):
+            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+            if not m:
+                cells.append(attributes | {fg, bg} - {None})
+                i += 1
+                continue
+            for p in m.group(1).split(";"):
+                if p in ("", "0"):
+                    attributes, fg, bg = set(), None, None
+                elif p.startswith("3") or p.startswith("9"):
+                    fg = p
+                elif p.startswith("4") or p.startswith("10"):
+                    bg = p
+                else:
+                    attributes.add(p)
+            i += m.end()
+        rows.append(cells)
+    return rows
+
+
+# Row, first and last column, and the colours there (tmux-256color: 3x and 9x
+# foreground, 4x background, 5 blinking).
+COLOURS = [
+    (3, 5, 34, {"93", "41"}),        # GR+/R box
+    (3, 35, 46, {"5", "96", "41"}),  # BG+*/R title
+    (5, 7, 39, {"97", "41"}),        # W+/R message line
+    (12, 7, 43, {"92", "41"}),       # G+/R call to choose
+    (4, 50, 71, {"30", "41"}),       # locked button: upper-left edge N/R ...
+    (4, 72, 72, {"97", "41"}),       # ... lower-right edge W+/R
+    (5, 51, 71, {"91", "41"}),       # ... caption R+/R, no hot letter
+    (8, 51, 71, {"91", "41"}),
+    (10, 50, 71, {"97", "41"}),      # raised button: upper-left edge W+/R ...
+    (12, 51, 72, {"30", "41"}),      # ... lower-right edge N/R
+    (11, 51, 51, {"97", "41"}),      # ... caption W+/R, hot letter G+/R
+    (11, 52, 52, {"92", "41"}),
+    (11, 53, 71, {"97", "41"}),
+    (14, 51, 51, {"92", "41"}),
+    (14, 52, 71, {"97", "41"}),
+    (4, 74, 75, {"90", "40"}),       # shadow: dark grey on black
+    (17, 7, 75, {"90", "40"}),
+]
+
+
+def wrong_colours(escaped):
+    """'' when the cells of COLOURS have their colours, else the first that
+    has not."""
+    rows = cell_colours(escaped)
+    for r, first, last, sgr in COLOURS:
+        cells = rows[r]
+        for c in range(first, last + 1):
+            seen = cells[c] if c < len(cells) else None
+            if seen != sgr:
+                return "row %d col %d in %s, expected %s" % (
+                    r, c, sorted(seen) if seen is not None else None, sorted(sgr))
+    return ""
+
+
+def run(demo):
+    tmux_test.DEADLINE[0] = time.monotonic() + 30
+    work = tempfile.mkdtemp(prefix="gesterr-tmux-demo-")
+    folder = os.path.join(work, "d")
+    shutil.copytree(os.path.dirname(demo), folder)
+    pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color")
+    try:
+        rows = dialog_rows()
+        tmux_test.wait_for("the dialog", lambda: first_wrong_row(pane.lines(), rows),
+                           lambda v: v == "")
+        wrong = wrong_colours(pane.lines(escapes=True))
+        if wrong:
+            raise tmux_test.Failure(wrong)
+        if pane.display("#{cursor_flag}") != "0":
+            raise tmux_test.Failure("the cursor is shown while the dialog waits")
+
+        # Q chooses quit; Enter is sent once the dialog has gone, for whatever
+        # the program may still wait for on its way out.
+        pane.tmux("send-keys", "-t", "t", "Q")
+        tmux_test.wait_for("the dialog to close",
+                           lambda: pane.file("done") is not None
+                           or "Problème" not in "\n".join(pane.lines()))
+        pane.tmux("send-keys", "-t", "t", "Enter")
+        tmux_test.wait_for("the end of the program", lambda: pane.file("done") is not None)
+        code = int(pane.file("rc"))
+        if code != 1:
+            raise tmux_test.Failure("exit code %d, expected 1; standard error %r" %
+                                    (code, pane.file("err")))
+        if pane.file("before") != pane.file("after"):
+            raise tmux_test.Failure("stty -a differs after the program:\n%s\n---\n%s" %
+                                    (pane.file("before"), pane.file("after")))
+        screen = "\n".join(pane.lines())
+        if "MARK" not in screen or "┌" in screen:
+            raise tmux_test.Failure("the pane after the program:\n" + screen)
+        if pane.display("#{cursor_flag}") != "1":
+            raise tmux_test.Failure("the cursor is hidden after the program")
+    finally:
+        pane.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: tmux_demo.py DEMO", file=sys.stderr)
+        return 1
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    try:
+        run(os.path.abspath(sys.argv[1]))
+    except tmux_test.Failure as e:
+        print("FAIL demo dialog: %s" % e)
+        return 1
+    print("ok demo dialog")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
