@@ -15,14 +15,17 @@ constexpr int kDefaultWidth = 10;
 
 // Rounds half away from zero at `decimals` places. A product such as
 // 2.675 * 100 lands on 267.49999999999997; a fraction within a few units of
-// the last place of one half is taken as the half it stands for.
+// the last place of one half is taken as the half it stands for. That slack
+// grows with the number, so it is given up once it would reach a quarter:
+// from there on the fraction is exact enough to be compared as it is.
 double round_at(double n, int decimals) {
-    if (!(std::fabs(n) < 1e15)) return n;  // no fraction left to round
     double scale = std::pow(10.0, decimals);
     double scaled = n * scale;
+    if (!(std::fabs(scaled) < 0x1p52)) return n;  // no fraction left to round
     double whole = std::trunc(scaled);
     double frac = std::fabs(scaled - whole);
-    if (frac >= 0.5 || 0.5 - frac <= 8 * DBL_EPSILON * std::fabs(scaled))
+    double slack = 8 * DBL_EPSILON * std::fabs(scaled);
+    if (frac >= 0.5 || (slack < 0.25 && 0.5 - frac <= slack))
         whole += std::copysign(1.0, scaled);
     if (whole == 0) return 0.0;  // no "-0.00"
     return whole / scale;
@@ -271,7 +274,7 @@ std::string REPLICATE(std::string_view s, int n) {
 }
 
 std::string SPACE(double n) {
-    if (n > kMaxTextLength) return string_overflow(1233, "SPACE", {n});
+    if (std::trunc(n) > kMaxTextLength) return string_overflow(1233, "SPACE", {n});
     if (!(n >= 1)) return "";
     return std::string(static_cast<std::size_t>(n), ' ');
 }

@@ -17,7 +17,7 @@ inline constexpr double kMaxTextLength = 65530;
 // STR(n): a whole number right-aligned in 10 characters ("        42",
 // "       -42"). A number with a fraction shows the decimals of SET 3
 // (DECIMALS, 2 by default), rounded half away from zero, after its integer
-// part in 10 characters: STR(1.5) is "      1.50", 13 characters in all.
+// part in 10 characters: STR(1.5) is "         1.50", 13 characters in all.
 // With SET 2 (FIXED) on, whole numbers show those decimals too. A number
 // too large for that width gets the width it needs: STR without a width
 // never shows asterisks. Infinities and NaN show as 10 asterisks.
@@ -77,7 +77,7 @@ std::string STRTRAN(std::string_view s, std::string_view find, std::string_view 
 // which allows substitution: a text answer becomes the result, any other "".
 std::string REPLICATE(std::string_view s, int n);
 // n blanks (n truncated to a whole number; "" below 1). More than 65,530
-// raises string overflow (GENCODE 3, BASE/1233, "SPACE", severity 0, the
+// (after truncation) raises string overflow (GENCODE 3, BASE/1233, "SPACE", severity 0, the
 // count as its one argument), which allows substitution: a text answer
 // becomes the result, any other answer gives "".
 std::string SPACE(double n);

@@ -54,8 +54,10 @@ TEST_F(Errors, SpaceOverflowObjectAndSubstituteAnswer) {
     ASSERT_EQ(LEN(e.PARAMS), 1u);
     EXPECT_EQ(e.PARAMS.at(1).num(), 100000);
 
-    // 65,530 is still built; an answer that is not a text gives "".
+    // 65,530 is still built, a fraction above it too; an answer that is not
+    // a text gives "".
     EXPECT_EQ(SPACE(65530).size(), 65530u);
+    EXPECT_EQ(SPACE(65530.9).size(), 65530u);
     EXPECT_EQ(seen.size(), 1u);
     install([](const ErrorRef&) { return Value(true); });
     EXPECT_EQ(SPACE(65531), "");
