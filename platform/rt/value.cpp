@@ -12,7 +12,9 @@ Value Value::block(std::function<Value(std::span<Value>)> body, std::string owne
     return Value(std::make_shared<const Block>(Block{std::move(body), std::move(owner)}));
 }
 
-Value Value::reference(Value initial) { return Value(std::make_shared<Value>(std::move(initial))); }
+Value Value::reference(Value initial) {
+    return Value(std::make_shared<Value>(initial.is_reference() ? initial.deref() : std::move(initial)));
+}
 
 char Value::type() const {
     switch (v_.index()) {
@@ -29,7 +31,7 @@ char Value::type() const {
     }
 }
 
-const Value& Value::deref() const {
+const Value& Value::deref() const& {
     if (auto r = std::get_if<Ref>(&v_)) return **r;
     return *this;
 }
@@ -84,6 +86,7 @@ Value Value::at(std::size_t i) const {
 }
 
 bool Value::store(std::size_t i, Value v) const {
+    if (v.is_reference()) v = Value(v.deref());
     if (auto r = cell(); r && !r->is_array()) {
         *r = std::move(v);
         return true;

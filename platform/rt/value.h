@@ -75,7 +75,8 @@ public:
     static Value array_of(std::size_t n);
     // A new code block.
     static Value block(std::function<Value(std::span<Value>)> body, std::string owner = "");
-    // A new reference cell holding `initial`: the @var of a call.
+    // A new reference cell holding `initial`: the @var of a call. A cell
+    // never holds a reference: given one, it holds the value that one holds.
     static Value reference(Value initial = {});
 
     // VALTYPE's letter: "U" NIL, "N", "C", "D", "L", "A", "B", "O", "M".
@@ -110,12 +111,14 @@ public:
     Value at(std::size_t i) const;
     // Stores into element i (from 1) of an array, never growing it, or into
     // the cell of a reference (i ignored) unless that cell holds an array,
-    // whose element i is then stored. Returns false when nothing is stored.
+    // whose element i is then stored. A reference `v` is stored as the value
+    // it holds. Returns false when nothing is stored.
     bool store(std::size_t i, Value v) const;
     // The reference's cell, for storing a by-reference result.
     Ref cell() const;
-    // The value itself, or what a reference holds.
-    const Value& deref() const;
+    // The value itself, or what a reference holds; a copy on a temporary.
+    const Value& deref() const&;
+    Value deref() const&& { return deref(); }
 
     // Evaluates a code block with these arguments; NIL when not a block.
     Value eval(std::span<Value> args = {}) const;

@@ -89,6 +89,26 @@ TEST(Value, ReferenceStoresIntoTheCallersCell) {
     EXPECT_EQ(arr.at(2).num(), 9);
 }
 
+TEST(Value, ACellHoldsTheValueOfAReferenceNotTheReference) {
+    // @var passed on again: the new cell holds the number, which every typed
+    // read then sees.
+    Value twice = Value::reference(Value::reference(5));
+    EXPECT_EQ(twice.type(), 'N');
+    EXPECT_EQ(twice.num(), 5);
+    EXPECT_FALSE(twice.deref().is_reference());
+
+    // Storing a reference into itself, or into an array, stores what it holds:
+    // no cycle, no element that aliases a variable.
+    Value var = Value::reference("x");
+    EXPECT_TRUE(var.store(0, var));
+    EXPECT_EQ(var.text(), "x");
+    Value arr = Value::array_of(1);
+    EXPECT_TRUE(arr.store(1, var));
+    var.store(0, "changed");
+    EXPECT_EQ(arr.at(1).text(), "x");
+    EXPECT_FALSE(arr.at(1).is_reference());
+}
+
 TEST(Value, TypedReadsOfAnotherKindGiveEmptyValues) {
     Value n = 3;
     EXPECT_EQ(n.text(), "");
