@@ -12,6 +12,8 @@ namespace gesterr {
 namespace {
 
 constexpr std::int32_t kUnixEpochDay = 2440588;  // 1970-01-01
+constexpr std::int32_t kFirstDay = 1721426;      // 0001-01-01
+constexpr std::int32_t kLastDay = 5373484;       // 9999-12-31
 
 struct Moment {
     Date date;
@@ -71,7 +73,8 @@ Date make_date(int year, int month, int day) {
 }
 
 void split_date(Date d, int& year, int& month, int& day) {
-    if (d.empty()) {
+    // Date arithmetic can step past the calendar; such a day has no parts.
+    if (d.julian < kFirstDay || d.julian > kLastDay) {
         year = month = day = 0;
         return;
     }
@@ -96,7 +99,6 @@ std::string TIME() {
 }
 
 void set_fixed_clock(long long unix_seconds) {
-    constexpr long long kLastDay = 5373484;  // 9999-12-31
     if (unix_seconds < 0 || unix_seconds / 86400 > kLastDay - kUnixEpochDay) {
         fixed_clock().reset();
         return;
@@ -127,6 +129,7 @@ std::string DTOC(Date d) {
     const std::string format = SET(_SET_DATEFORMAT).text();
     int year, month, day;
     split_date(d, year, month, day);
+    const bool blank = year == 0;
     std::string out;
     for (std::size_t i = 0; i < format.size();) {
         char part = lower(format[i]);
@@ -136,7 +139,7 @@ std::string DTOC(Date d) {
         }
         std::size_t length = 0;
         while (i < format.size() && lower(format[i]) == part) ++i, ++length;
-        if (d.empty())
+        if (blank)
             out.append(length, ' ');
         else
             out += date_part(part == 'd' ? day : part == 'm' ? month : year, length, part == 'y');
@@ -176,9 +179,9 @@ Date CTOD(std::string_view s) {
 }
 
 std::string DTOS(Date d) {
-    if (d.empty()) return std::string(8, ' ');
     int year, month, day;
     split_date(d, year, month, day);
+    if (year == 0) return std::string(8, ' ');
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
     return buf;

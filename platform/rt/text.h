@@ -101,7 +101,8 @@ double DIVIDE(double a, double b);
 // Dates are Julian day numbers (2440588 is 1970-01-01); years 1 to 9999.
 // A date made from an invalid year, month or day is the empty date.
 Date make_date(int year, int month, int day);
-// The parts of a date; all three 0 for the empty date.
+// The parts of a date; all three 0 for the empty date and for a day number
+// outside years 1 to 9999 (which DTOC and DTOS show as the empty date).
 void split_date(Date d, int& year, int& month, int& day);
 
 // DATE(): today by the host's local clock, or the fixed moment.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 
@@ -35,9 +37,15 @@ TEST_F(Dates, JulianDayNumbers) {
                 split_date(date, yy, mm, dd);
                 ASSERT_EQ(yy * 10000 + mm * 100 + dd, y * 10000 + m * 100 + d);
             }
-    int y = 1, m = 1, d = 1;
-    split_date(Date{}, y, m, d);
-    EXPECT_EQ(y + m + d, 0);
+    // The empty date and days outside the calendar have no parts.
+    for (std::int32_t julian : {0, 1721425, 5373485, -5, INT32_MAX, INT32_MIN}) {
+        int y = 1, m = 1, d = 1;
+        split_date(Date{julian}, y, m, d);
+        EXPECT_EQ(y + m + d, 0) << julian;
+    }
+    int y, m, d;
+    split_date(make_date(9999, 12, 31), y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 99991231);
 }
 
 TEST_F(Dates, DtocFollowsTheDateFormat) {
@@ -56,6 +64,7 @@ TEST_F(Dates, DtocFollowsTheDateFormat) {
         {"yyyy-mm-dd", make_date(1991, 3, 21), "1991-03-21"},
         {"mm/dd/yy", Date{}, "  /  /  "},
         {"dd/mm/yyyy", Date{}, "  /  /    "},
+        {"dd/mm/yyyy", Date{INT32_MAX}, "  /  /    "},  // past the calendar
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -98,6 +107,7 @@ TEST_F(Dates, CtodReadsTheFormatsOrderUnderTheEpoch) {
 TEST_F(Dates, DtosAndStod) {
     EXPECT_EQ(DTOS(make_date(1991, 3, 21)), "19910321");
     EXPECT_EQ(DTOS(Date{}), "        ");
+    EXPECT_EQ(DTOS(Date{-1}), "        ");
     EXPECT_EQ(STOD("19910321"), make_date(1991, 3, 21));
     EXPECT_TRUE(STOD("        ").empty());
     EXPECT_TRUE(STOD("19910230").empty());
