@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "platform/pc/memory.h"
 #include "platform/rt/settings.h"
@@ -140,6 +141,16 @@ void RESTSCREEN(int top, int left, int bottom, int right, std::string_view saved
 void __BOX(int top, int left, int bottom, int right, std::string_view frame) {
     if (top > bottom) std::swap(top, bottom);
     if (left > right) std::swap(left, right);
+    // The cursor goes inside the box as given, even off the screen.
+    auto inside = [](int side) { return side < INT_MAX ? side + 1 : side; };
+    screen::set_cursor(inside(top), inside(left));
+    // A side beyond the screen is drawn, invisibly, just past its edge: the
+    // cells on the screen are the same, and a box far larger than the screen
+    // costs no more than the screen.
+    top = std::clamp(top, -1, screen::rows());
+    bottom = std::clamp(bottom, -1, screen::rows());
+    left = std::clamp(left, -1, screen::cols());
+    right = std::clamp(right, -1, screen::cols());
     auto part = [&](std::size_t i) {
         return static_cast<std::uint8_t>(i < frame.size() ? frame[i] : ' ');
     };
@@ -159,7 +170,6 @@ void __BOX(int top, int left, int bottom, int right, std::string_view frame) {
     put(top, right, part(2), a);
     put(bottom, right, part(4), a);
     put(bottom, left, part(6), a);
-    screen::set_cursor(top + 1, left + 1);
 }
 
 // On the printer a position is reached by moving the print head: a form

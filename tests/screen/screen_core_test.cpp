@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/colour.h"
@@ -89,6 +91,29 @@ TEST_F(ScreenCore, BoxIsClippedAtTheEdges) {
     EXPECT_EQ(screen::char_at(23, 78), '1');
     EXPECT_EQ(screen::char_at(23, 79), '2');
     EXPECT_EQ(screen::char_at(24, 78), '8');
+
+    // Sides far beyond the screen, on every edge: only the sides that fall on
+    // the screen are drawn, the fill covers the rest, and it ends at once.
+    struct Case {
+        int top, left, bottom, right;
+        std::string row0, row24;  // columns 0 to 3 and 76 to 79 of rows 0 and 24
+        int cursor_row, cursor_col;
+    };
+    const Case cases[] = {
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, "........", "........", INT_MIN + 1, INT_MIN + 1},
+        {0, 2, INT_MAX, INT_MAX, "  122222", "  8.....", 1, 3},
+        {INT_MIN, INT_MIN, 24, 77, ".....4  ", "666665  ", INT_MIN + 1, INT_MIN + 1},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, "        ", "        ", INT_MAX, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row0);
+        screen::reset();
+        __BOX(c.top, c.left, c.bottom, c.right, "12345678.");
+        EXPECT_EQ(screen::row_text(0).substr(0, 4) + screen::row_text(0).substr(76), c.row0);
+        EXPECT_EQ(screen::row_text(24).substr(0, 4) + screen::row_text(24).substr(76), c.row24);
+        EXPECT_EQ(ROW(), c.cursor_row);
+        EXPECT_EQ(COL(), c.cursor_col);
+    }
 }
 
 TEST_F(ScreenCore, SaveAndRestoreRoundTripByteForByte) {
