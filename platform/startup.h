@@ -27,6 +27,8 @@ int run_program(int argc, char** argv, const Procedures& procedures, const std::
 // The run time's own start-up procedures.
 void __APPINIT();   // creates the public GETLIST, an empty array
 void __SETHELPK();  // binds key 28 (F1) to __XHELP
+// The help key's procedure, called with the routine, line and variable in
+// progress; the program has no help of its own, so it does nothing.
 void __XHELP(const std::string& proc, int line, const std::string& var);
 
 }  // namespace gesterr

@@ -46,9 +46,15 @@ ErrorRef as_error(const Value& v);
 Value ERRORBLOCK();
 Value ERRORBLOCK(Value block);
 
+// An error raised with no error block installed: the start-up code restores
+// the terminal, prints the message ("Error BASE/1233  String overflow: SPACE")
+// and ends the program with exit code 1.
+struct UnhandledError {
+    std::string message;
+};
+
 // Hands `e` to the error block and returns its answer unchanged. Without a
-// block, the run time's default: the error is told on standard error and the
-// program quits with error level 1.
+// block, throws UnhandledError.
 Value raise(const ErrorRef& e);
 
 // For an operation whose error allows substitution: the block's answer is the
@@ -97,13 +103,4 @@ struct QuitSignal {};
 int ERRORLEVEL();
 int ERRORLEVEL(int level);  // returns the previous level
 
-}  // namespace gesterr
-
-namespace gesterr {
-// An error raised with no error block installed: the start-up code restores
-// the terminal, prints the message ("Error BASE/1233  String overflow: SPACE")
-// and ends the program with error level 1.
-struct UnhandledError {
-    std::string message;
-};
 }  // namespace gesterr

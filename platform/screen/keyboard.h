@@ -15,8 +15,10 @@ enum KeyCode {
 };
 
 // INKEY(): the next key of the buffer, 0 when there is none, without waiting.
-// INKEY(0): waits without limit. INKEY(t): waits at most t seconds, 0 if none.
-// The cancel key, while SETCANCEL is on, ends the program instead.
+// INKEY(0) (or any t not above 0): waits without limit. INKEY(t): waits at
+// most t seconds, 0 if none. The cancel key, while SETCANCEL is on, ends the
+// program instead: it throws UnhandledError "Cancelled at: NAME (line)" with
+// the current routine of the call stack.
 int INKEY();
 int INKEY(double seconds);
 // The code of the last key that INKEY returned.
@@ -27,7 +29,8 @@ int LASTKEY();
 Value SETKEY(int key);
 Value SETKEY(int key, Value block);
 
-// Puts keys into the type-ahead buffer as if typed (the front ends use it).
+// Puts a key into the type-ahead buffer as if typed. The key is dropped when
+// the buffer already holds SET 14 (TYPEAHEAD) keys, one at the least.
 void KEYBOARD_PUSH(int key);
 
 }  // namespace gesterr
