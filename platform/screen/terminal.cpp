@@ -3,6 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/rt/config.h"
@@ -33,13 +35,14 @@ struct Restore {
     termios saved{};
     std::array<char, 512> sequence{};  // sgr0, op, cnorm, rmkx, rmcup
     std::size_t length = 0;
-    std::array<struct sigaction, 4> previous{};
-    std::array<bool, 4> caught{};
+    std::array<struct sigaction, 5> previous{};
+    std::array<bool, 5> caught{};
 };
 Restore restore;
 volatile std::sig_atomic_t drawing = 0;  // the terminal is in the program's modes
 bool terminal_open = false;
-constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGABRT too: std::terminate and failed assertions end the program through it.
+constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 extern "C" void on_fatal_signal(int sig) {
     if (drawing) {
@@ -49,7 +52,7 @@ extern "C" void on_fatal_signal(int sig) {
     tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
     // SA_RESETHAND has put the default action back; the signal stays blocked
     // until this handler returns, and then ends the program as it would have.
-    raise(sig);
+    ::raise(sig);
 }
 
 // Catches the signals that end a program, except those the parent had the
@@ -137,6 +140,10 @@ Terminal::Terminal() {
     }
     terminal_open = true;
     set_term(screen_);
+    // ncurses may already have switched to the alternate screen: from here on
+    // a signal puts the terminal back.
+    for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) add_capability(cap);
+    drawing = 1;
     raw();
     noecho();
     nonl();
@@ -150,8 +157,6 @@ Terminal::Terminal() {
         auto w = static_cast<wchar_t>(cp437::to_unicode[b]);
         glyphs_[b] = wcwidth(w) == 1 ? w : L'?';
     }
-    for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) add_capability(cap);
-    drawing = 1;
     erase();
 }
 
@@ -261,6 +266,13 @@ std::optional<KeyEvent> Terminal::decode(int kind, wint_t ch) const {
     return KeyEvent{code, false};
 }
 
+// After a hang-up that did not end the program (SIGHUP ignored, as under
+// nohup) every read fails at once and no key can come any more.
+bool hung_up() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline =
@@ -282,6 +294,8 @@ std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
             present();
         } else if (kind != ERR) {
             if (auto key = decode(kind, ch)) return key;
+        } else if (hung_up()) {
+            throw std::runtime_error("the terminal has gone away");
         }
         if (seconds && Clock::now() >= deadline) return std::nullopt;
     }

@@ -2,8 +2,8 @@
 // in and reads its keyboard. Code page 437 is drawn as Unicode (UTF-8), the 16
 // PC colours and blink as the terminal allows, and keys are decoded to the
 // run time's codes. It promises to leave the terminal as it found it: when
-// the front end is destroyed, and when SIGINT, SIGTERM, SIGHUP or SIGQUIT
-// ends the program.
+// the front end is destroyed, and when SIGINT, SIGTERM, SIGHUP, SIGQUIT or
+// SIGABRT ends the program.
 #pragma once
 #include <memory>
 
@@ -16,11 +16,13 @@ bool terminal_available();
 
 // Takes over the terminal: alternate screen, raw keyboard (Ctrl-C is read as
 // the cancel key, code 3), hidden or shown cursor as SETCURSOR says. Waits
-// for a key draw the screen first; a timed wait lasts its time. Destroying
-// the front end restores the terminal. A signal that ends the program
-// restores it too, then takes its default course. Only one may exist at a
-// time. Throws StartupError when the terminal cannot be set up (unknown
-// TERM, for instance), with the terminal left as it was.
+// for a key draw the screen first; a timed wait lasts its time. A wait on a
+// terminal that has hung up (SIGHUP ignored) throws std::runtime_error, so
+// that the program ends rather than spin. Destroying the front end restores
+// the terminal. A signal that ends the program restores it too, then takes
+// its default course. Only one may exist at a time. Throws StartupError when
+// the terminal cannot be set up (unknown TERM, for instance), with the
+// terminal left as it was.
 std::unique_ptr<FrontEnd> open_terminal();
 
 }  // namespace gesterr::screen

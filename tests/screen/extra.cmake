@@ -8,7 +8,8 @@ target_compile_definitions(test_screen PRIVATE SAMPLE_BOX="$<TARGET_FILE:sample_
 # One test per way out of the program, each in its own tmux server; exit code
 # 77 (tmux missing) counts as skipped.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-foreach(case keys enter quit break error exception cancel cursor sigterm sigint sighup eight_colours)
+foreach(case keys enter quit break error exception abort cancel cursor sigterm sigint sighup
+        hangup_ignored eight_colours)
   add_test(NAME screen_tmux_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_test.py
                    $<TARGET_FILE:sample_box> ${case})

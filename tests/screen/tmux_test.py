@@ -27,6 +27,10 @@ CASES = {
     "exception": dict(keys=["x"], code=1, err="sample failure\n"),
     "cancel": dict(keys=["C-c"], code=1, err=Ellipsis),  # Ctrl-C: the run time's one line
     "cursor": dict(keys=["h"], then_hidden=True, code=0),
+    "abort": dict(keys=["a"], code=128 + signal.SIGABRT, err=None),
+    # The terminal closes under a program that ignores SIGHUP (nohup): its
+    # wait for a key ends it with one line instead of spinning.
+    "hangup_ignored": dict(hang_up=True, code=1, err="the terminal has gone away\n"),
     # The shell may tell of the signal on standard error ("Terminated").
     "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, err=None),
     "sigint": dict(signal=signal.SIGINT, code=128 + signal.SIGINT, err=None),
@@ -57,13 +61,14 @@ BOX = {
 # colours the bright foreground is a colour of its own, with 8 it is bold.
 LINE_SGR = {"tmux-256color": {"5", "93", "41"}, "screen": {"1", "5", "33", "41"}}
 
-PANE_SCRIPT = """stty -a > before
+PANE_SCRIPT = """[ -n "$HANG_UP" ] && trap '' HUP
+stty -a > before
 echo MARK
 sh -c 'echo $$ > pid; exec "$0"' "$SAMPLE" 2> err
 echo $? > rc
 stty -a > after
 : > done
-exec sleep 60
+[ -n "$HANG_UP" ] || exec sleep 60
 """
 
 
@@ -74,14 +79,14 @@ class Failure(Exception):
 class Pane:
     count = 0
 
-    def __init__(self, work, sample, term):
+    def __init__(self, work, sample, term, hang_up):
         Pane.count += 1
         self.socket = "gesterr-test-%d-%d" % (os.getpid(), Pane.count)
         self.work = work
         with open(os.path.join(work, "pane.sh"), "w") as f:
             f.write(PANE_SCRIPT)
-        command = "cd %s && TERM=%s SAMPLE=%s sh pane.sh" % (
-            shlex.quote(work), term, shlex.quote(sample))
+        command = "cd %s && TERM=%s SAMPLE=%s HANG_UP=%s sh pane.sh" % (
+            shlex.quote(work), term, shlex.quote(sample), "1" if hang_up else "")
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command)
 
     def tmux(self, *args):
@@ -152,7 +157,7 @@ def run_case(sample, c):
     term = c.get("term", "tmux-256color")
     DEADLINE[0] = time.monotonic() + 20
     work = tempfile.mkdtemp(prefix="gesterr-tmux-")
-    pane = Pane(work, sample, term)
+    pane = Pane(work, sample, term, c.get("hang_up", False))
     try:
         wait_for("the box", lambda: box_drawn(pane))
         # The cursor stands, shown, where the last DEVOUT left it: row 6, column 16.
@@ -165,8 +170,11 @@ def run_case(sample, c):
 
         if "signal" in c:
             os.kill(int(wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
-        for key in c.get("keys", []):
-            pane.tmux("send-keys", "-t", "t", key)
+        if c.get("hang_up"):
+            pane.close()  # the pane's terminal goes, its processes stay
+        # In one command, so that a key meant for the timed wait is there in time.
+        if c.get("keys"):
+            pane.tmux("send-keys", "-t", "t", *c["keys"])
         if c.get("then_hidden"):
             wait_for("the hidden cursor", lambda: pane.display("#{cursor_flag}"),
                      lambda v: v == "0")
@@ -181,6 +189,8 @@ def run_case(sample, c):
             raise Failure("standard error %r, expected one line" % err)
         if isinstance(expected, str) and err != expected:
             raise Failure("standard error %r, expected %r" % (err, expected))
+        if c.get("hang_up"):
+            return  # no terminal left to look at
         if pane.file("before") != pane.file("after"):
             raise Failure("stty -a differs after the program:\n%s\n---\n%s" %
                           (pane.file("before"), pane.file("after")))
@@ -190,6 +200,14 @@ def run_case(sample, c):
             raise Failure("the pane after the program:\n" + screen)
     finally:
         pane.close()
+        if c.get("hang_up"):
+            # Nothing else ends a sample that ignores SIGHUP and missed the hang-up.
+            pid = pane.file("pid")
+            if pid:
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -2,9 +2,11 @@
 // white on blue with a line in blinking yellow on red, then a wait for a key
 // without limit and one of half a second. The first key picks the way out:
 // "q" __QUIT with level 3, "b" an uncaught BREAK with level 4, "e" an error
-// that no error block handled, "x" a C++ exception, "h" hides the cursor and
-// waits again; any other key ends normally with the code of the key that the
-// half-second wait read (0 for none) as error level.
+// that no error block handled, "x" a C++ exception, "a" an abort that skips
+// every destructor, "h" hides the cursor and waits again; any other key ends
+// normally with the code of the key that the half-second wait read (0 for
+// none) as error level.
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/rt/cp437.h"
@@ -38,6 +40,8 @@ void SAMPLE() {
             throw UnhandledError{"Défaillance à l'essai"_cp};
         case 'x':
             throw std::runtime_error("sample failure");
+        case 'a':
+            std::abort();
         case 'h':
             SETCURSOR(0);
             INKEY(0);
