@@ -15,3 +15,6 @@ foreach(case keys enter quit break error exception abort cancel cursor sigterm s
                    $<TARGET_FILE:sample_box> ${case})
   set_tests_properties(screen_tmux_${case} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endforeach()
+
+# startup_test.cpp runs the start-up code in the test's own process.
+target_link_libraries(test_screen PRIVATE gesterr_platform)
