@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,19 +22,6 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
 
-std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void put16(unsigned char* p, unsigned v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 Fault corrupt(std::string what) { return Fault{Fault::corrupt, 0, std::move(what)}; }
 
 void header_date(unsigned char* h, int year, int month, int day) {
@@ -48,8 +34,10 @@ void header_date(unsigned char* h, int year, int month, int day) {
 
 std::string check_field(const Field& f) {
     if (f.name.empty() || f.name.size() > 10) return "field name of 0 or more than 10 characters";
+    auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!letter(static_cast<unsigned char>(f.name[0]))) return "field name not starting with a letter";
     for (unsigned char c : f.name)
-        if (c <= ' ' || c >= 0x7F) return "field name with a blank or a non-ASCII character";
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return "field name with a character other than a letter, a digit or \"_\"";
     switch (f.type) {
         case 'C':
             if (f.len < 1 || f.len > 65535) return "character field length out of range";
@@ -69,35 +57,25 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
     *fault = {};
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
-    t->fd_ = ::open(host_path.c_str(), (access.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (t->fd_ < 0) {
-        *fault = os_fault(errno);
-        return nullptr;
-    }
+    std::uint64_t size = 0;
+    t->fd_ = open_file(host_path, access.read_only, &size, fault);
+    if (t->fd_ < 0) return nullptr;
     if (::flock(t->fd_, (access.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         *fault = errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
         return nullptr;
     }
-    struct stat st {};
-    if (::fstat(t->fd_, &st) != 0) {
-        *fault = os_fault(errno);
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *fault = Fault{Fault::os, 5, ""};
-        return nullptr;
-    }
-    *fault = t->read_header(static_cast<std::uint64_t>(st.st_size));
+    *fault = t->read_header(size);
     if (*fault) return nullptr;
     return t;
 }
 
 Fault Table::read_header(std::uint64_t file_size) {
     unsigned char h[kHeaderSize];
-    if (file_size < kHeaderSize + 1 || !read_at(fd_, h, kHeaderSize, 0))
-        return corrupt("file shorter than a table header");
+    if (file_size < kHeaderSize + 1) return corrupt("file shorter than a table header");
+    if (Fault f = read_at(fd_, h, kHeaderSize, 0)) return f;
     version_ = h[0];
     if (version_ != 0x03 && version_ != 0x83) return corrupt("not a dBASE III table");
+    memo_ = version_ == 0x83;
     // Writers that keep the year modulo 100 store 24 for 2024.
     year_ = h[1] < 80 ? 2000 + h[1] : 1900 + h[1];
     month_ = h[2];
@@ -109,7 +87,7 @@ Fault Table::read_header(std::uint64_t file_size) {
         return corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (!read_at(fd_, d.data(), d.size(), kHeaderSize)) return corrupt("header cut short");
+    if (Fault f = read_at(fd_, d.data(), d.size(), kHeaderSize)) return f;
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {
@@ -119,6 +97,9 @@ Fault Table::read_header(std::uint64_t file_size) {
         const unsigned char* p = d.data() + at;
         Field f;
         f.name.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 11));
+        // Names are matched in upper case, whatever case the writer used.
+        for (auto& c : f.name)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         f.type = static_cast<char>(p[11]);
         f.len = p[16];
         f.dec = p[17];
@@ -131,6 +112,7 @@ Fault Table::read_header(std::uint64_t file_size) {
         if (auto why = check_field(f); !why.empty()) return corrupt(why);
         f.offset = offset;
         offset += f.len;
+        memo_ = memo_ || f.type == 'M';
         fields_.push_back(std::move(f));
     }
     if (fields_.empty()) return corrupt("table without fields");
@@ -163,8 +145,8 @@ const char* Table::record(std::uint32_t n, Fault* fault) {
         std::uint32_t take = std::min(per_block, count_ - n + 1);
         cache_.resize(static_cast<std::size_t>(take) * record_length_);
         cached_ = 0;
-        if (!read_at(fd_, cache_.data(), cache_.size(),
-                     header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
+        if (read_at(fd_, cache_.data(), cache_.size(),
+                    header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
             *fault = Fault{Fault::os, 30, ""};  // read fault
             return nullptr;
         }

@@ -59,7 +59,9 @@ public:
     const std::vector<Field>& fields() const { return fields_; }
     std::uint32_t record_count() const { return count_; }
     int record_length() const { return record_length_; }
-    bool has_memo() const { return (version_ & 0x80) != 0; }
+    // True when the table goes with a memo file: its version byte says so,
+    // or one of its fields is a memo (which cannot be kept without one).
+    bool has_memo() const { return memo_; }
     bool read_only() const { return read_only_; }
     // Last update as stored. The year byte is the year - 1900, but some
     // writers keep the year modulo 100: a byte below 80 is read as 20YY.
@@ -86,6 +88,7 @@ private:
     int fd_ = -1;
     bool read_only_ = false;
     std::uint8_t version_ = 0x03;
+    bool memo_ = false;
     int year_ = 0, month_ = 0, day_ = 0;
     std::uint32_t count_ = 0;
     int header_length_ = 0;

@@ -1,7 +1,6 @@
 #include "platform/db/memo.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,35 +15,18 @@ namespace {
 constexpr std::uint64_t kBlock = 512;
 constexpr char kEnd = 0x1A;
 
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 Fault corrupt(const char* what) { return Fault{Fault::corrupt, 0, what}; }
 
 }  // namespace
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only,
                                          Fault* fault) {
-    *fault = {};
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
-    m->fd_ = ::open(host_path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    struct stat st {};
-    if (m->fd_ < 0 || ::fstat(m->fd_, &st) != 0) {
-        *fault = os_fault(errno);
-        return nullptr;
-    }
-    m->file_size_ = static_cast<std::uint64_t>(st.st_size);
-    unsigned char h[4];
-    if (!read_at(m->fd_, h, sizeof h, 0)) {
+    m->fd_ = open_file(host_path, read_only, &m->file_size_, fault);
+    if (m->fd_ < 0) return nullptr;
+    if (m->file_size_ < 4) {
         *fault = corrupt("memo file shorter than its header");
-        return nullptr;
-    }
-    m->next_free_ = static_cast<std::uint32_t>(h[0] | h[1] << 8 | h[2] << 16) |
-                    static_cast<std::uint32_t>(h[3]) << 24;
-    if (m->next_free_ < 1) {
-        *fault = corrupt("memo header names no free block");
         return nullptr;
     }
     return m;
@@ -76,7 +58,7 @@ std::string MemoFile::read(std::uint32_t block, Fault* fault) {
     char buf[kBlock * 8];
     while (at < file_size_) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
-        if (!read_at(fd_, buf, n, at)) {
+        if (read_at(fd_, buf, n, at)) {
             *fault = Fault{Fault::os, 30, ""};
             return "";
         }
@@ -96,22 +78,27 @@ std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
         *fault = Fault{Fault::os, 5, ""};
         return 0;
     }
-    std::uint32_t block = next_free_;
+    // A new memo goes after the last block of the file, whatever the header's
+    // next free block says: a stale header would otherwise have it overwrite
+    // memos still in use, and a damaged one write far past the end.
+    std::uint64_t block = std::max<std::uint64_t>(1, (file_size_ + kBlock - 1) / kBlock);
     std::uint64_t at = block * kBlock;
     // The last block is filled out so that the file stays a whole number of
     // blocks, as readers that read block by block expect.
-    std::uint64_t used = text.size() + 2;
-    std::uint64_t blocks = (used + kBlock - 1) / kBlock;
+    std::uint64_t blocks = (text.size() + 2 + kBlock - 1) / kBlock;
+    if (block + blocks > 0xFFFFFFFFu) {
+        *fault = Fault{Fault::os, 29, ""};  // the block numbers are full: as a full disk
+        return 0;
+    }
     std::string out = text;
     out.append(2, kEnd);
     out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');
     if ((*fault = write_at(fd_, out.data(), out.size(), at))) return 0;
-    next_free_ = static_cast<std::uint32_t>(block + blocks);
+    file_size_ = at + out.size();
     unsigned char h[4];
-    put32(h, next_free_);
+    put32(h, static_cast<std::uint32_t>(block + blocks));
     if ((*fault = write_at(fd_, h, sizeof h, 0))) return 0;
-    file_size_ = std::max(file_size_, at + out.size());
-    return block;
+    return static_cast<std::uint32_t>(block);
 }
 
 }  // namespace gesterr::db

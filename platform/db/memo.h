@@ -1,8 +1,9 @@
 // The dBASE III memo file (.DBT) beside a table: 512-byte blocks, block 0 a
 // header holding the next free block, each memo starting on a block and ended
 // by 1Ah 1Ah (a single 1Ah is accepted when reading). A rewritten memo is
-// appended; old blocks are not reused. Reads stay within the file: a block
-// number past its end is a fault, never a read out of bounds.
+// appended after the file's last block; old blocks are not reused. Reads stay
+// within the file: a block number past its end is a fault, never a read out
+// of bounds.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,8 @@ namespace gesterr::db {
 class MemoFile {
 public:
     // Opens the memo file (read-only or read-write). Returns it, or null with
-    // *fault set: os with the DOS error, or corrupt for a header that names a
-    // next free block before block 1.
+    // *fault set: os with the DOS error, or corrupt for a file shorter than
+    // the header's next-free field.
     static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only,
                                           Fault* fault);
     // Writes an empty memo file (next free block 1). Returns the fault.
@@ -38,7 +39,6 @@ private:
     MemoFile() = default;
     int fd_ = -1;
     bool read_only_ = false;
-    std::uint32_t next_free_ = 1;
     std::uint64_t file_size_ = 0;
 };
 

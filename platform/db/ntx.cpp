@@ -1,7 +1,6 @@
 #include "platform/db/ntx.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/db/fileio.h"
 #include "platform/dos/dos.h"
 
 namespace gesterr::db {
@@ -26,40 +26,17 @@ enum : std::size_t {
     h_decimals = 16, h_max = 18, h_half = 20, h_expression = 22, h_unique = 278,
 };
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void put16(std::uint8_t* p, unsigned v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 [[noreturn]] void corrupt(std::string reason) { throw Corrupt{std::move(reason)}; }
 
-void read_at(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw IoFailure{dos::error_from_errno(errno)};
-        if (n == 0) corrupt("file ends inside page " + std::to_string(offset));
-        done += static_cast<std::size_t>(n);
+void read_page_bytes(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (Fault f = read_at(fd, buffer, size, offset)) {
+        if (f.kind == Fault::corrupt) corrupt("file ends inside page " + std::to_string(offset));
+        throw IoFailure{f.dos_error};
     }
 }
 
-void write_at(int fd, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw IoFailure{dos::error_from_errno(n < 0 ? errno : ENOSPC)};
-        done += static_cast<std::size_t>(n);
-    }
+void write_page_bytes(int fd, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (Fault f = write_at(fd, buffer, size, offset)) throw IoFailure{f.dos_error};
 }
 
 // Where item slot i lies in a page written by us: after the count and the
@@ -148,7 +125,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     auto p = std::make_shared<Page>();
     p->offset = offset;
     p->key_size = layout_.key_size;
-    read_at(fd_, p->raw.data(), page_size, offset);
+    read_page_bytes(fd_, p->raw.data(), page_size, offset);
     ++page_reads_;
     int n = p->count();
     if (n > max_items_) corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
@@ -164,12 +141,9 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
 }
 
 void Ntx::read_header() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw IoFailure{dos::error_from_errno(errno)};
-    file_size_ = static_cast<std::uint64_t>(st.st_size);
     if (file_size_ < 2 * page_size) corrupt("file too short for a header and a root page");
     header_.assign(page_size, 0);
-    read_at(fd_, header_.data(), page_size, 0);
+    read_page_bytes(fd_, header_.data(), page_size, 0);
     const std::uint8_t* h = header_.data();
     std::uint16_t sig = get16(h + h_signature);
     if (sig != 6 && sig != 3) corrupt("signature " + std::to_string(sig));
@@ -199,14 +173,17 @@ void Ntx::write_header() {
     put16(h + h_version, get16(h + h_version) + 1u);
     put32(h + h_root, root_);
     put32(h + h_free, free_);
-    write_at(fd_, h, page_size, 0);
+    write_page_bytes(fd_, h, page_size, 0);
 }
 
 std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
-    int fd = ::open(host_path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    dos::set_last_error(fd < 0 ? dos::error_from_errno(errno) : 0);
+    std::uint64_t size = 0;
+    Fault fault;
+    int fd = open_file(host_path, !writable, &size, &fault);
+    dos::set_last_error(fault.dos_error);
     if (fd < 0) return nullptr;
     std::unique_ptr<Ntx> ntx(new Ntx(fd, writable));
+    ntx->file_size_ = size;
     ntx->read_header();
     ntx->fetch(ntx->root_);
     return ntx;
@@ -275,7 +252,7 @@ private:
     }
 
     void flush() {
-        write_at(fd_, buffer_.data(), buffer_.size(), buffer_start_);
+        write_page_bytes(fd_, buffer_.data(), buffer_.size(), buffer_start_);
         buffer_start_ += buffer_.size();
         buffer_.clear();
     }
@@ -515,7 +492,7 @@ void Ntx::write_node(std::uint32_t offset, const Node& node) {
             put32(p->raw.data() + s, node.right);
         }
     }
-    write_at(fd_, p->raw.data(), page_size, offset);
+    write_page_bytes(fd_, p->raw.data(), page_size, offset);
     file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
     cache_->put(std::move(p));
 }
@@ -529,7 +506,7 @@ std::uint32_t Ntx::allocate_page() {
     std::uint32_t at = free_;
     if (!valid_page_offset(at)) corrupt("free page offset " + std::to_string(at));
     std::uint8_t next[4];
-    read_at(fd_, next, 4, at);
+    read_page_bytes(fd_, next, 4, at);
     free_ = get32(next);
     if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) corrupt("free page chain at " + std::to_string(at));
     cache_->pages.erase(at);
@@ -539,7 +516,7 @@ std::uint32_t Ntx::allocate_page() {
 void Ntx::free_page(std::uint32_t offset) {
     std::array<std::uint8_t, page_size> raw{};
     put32(raw.data(), free_);
-    write_at(fd_, raw.data(), page_size, offset);
+    write_page_bytes(fd_, raw.data(), page_size, offset);
     cache_->pages.erase(offset);
     free_ = offset;
 }

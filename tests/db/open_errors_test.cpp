@@ -52,15 +52,36 @@ TEST_F(TablesTest, MissingMemoFileAndIndexAreOpenErrors) {
     make_table("AVECMEMO", {Value::array({"M", "M", 10, 0})}, {});
     DBCLOSEALL();
     fs::remove(host("AVECMEMO.DBT"));
-    EXPECT_FALSE(__DBUSE(true, {}, dos("AVECMEMO"), {}, {}, false));
-    ASSERT_EQ(errors.size(), 1u);
-    expect_open_error(errors[0], 2, dos("AVECMEMO.DBT"), "__DBUSE");
+    // A memo field needs the memo file even when the version byte forgets it.
+    for (char version : {'\x83', '\x03'}) {
+        auto b = read_file(host("AVECMEMO.DBF"));
+        b[0] = version;
+        write_file(host("AVECMEMO.DBF"), b);
+        errors.clear();
+        EXPECT_FALSE(__DBUSE(true, {}, dos("AVECMEMO"), {}, {}, false));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 2, dos("AVECMEMO.DBT"), "__DBUSE");
+    }
 
     make_table("SANS", {Value::array({"A", "C", 3, 0})}, {});
+    errors.clear();
     __DBSETIND(dos("PERDU"));
-    ASSERT_EQ(errors.size(), 2u);
-    expect_open_error(errors[1], 2, dos("PERDU.NTX"), "__DBSETIND");
+    ASSERT_EQ(errors.size(), 1u);
+    expect_open_error(errors[0], 2, dos("PERDU.NTX"), "__DBSETIND");
     EXPECT_EQ(INDEXORD(), 0);
+}
+
+// A folder where a file is expected is refused as DOS does: access denied.
+TEST_F(TablesTest, FolderInPlaceOfAFileIsRefused) {
+    make_table("SANS", {Value::array({"A", "C", 3, 0})}, {});
+    fs::create_directory(host("DOSSIER.NTX"));
+    __DBSETIND(dos("DOSSIER"));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_open_error(errors[0], 5, dos("DOSSIER.NTX"), "__DBSETIND");
+    fs::create_directory(host("DOSSIER.DBF"));
+    EXPECT_FALSE(__DBUSE(true, {}, dos("DOSSIER"), {}, {}, true));
+    ASSERT_EQ(errors.size(), 2u);
+    expect_open_error(errors[1], 5, dos("DOSSIER.DBF"), "__DBUSE");
 }
 
 // flock belongs to an open file description, so a second descriptor of this
@@ -158,6 +179,33 @@ TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
     EXPECT_EQ(FIELDGET(1).text(), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+}
+
+// A memo file whose header names a next free block inside the memos in use,
+// or far past the end: a new memo still goes after the last block, and the
+// memos already written stay as they were.
+TEST_F(TablesTest, NewMemoGoesAfterTheLastBlockWhateverTheHeaderSays) {
+    for (std::uint32_t next_free : {1u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(next_free);
+        make_table("NOTES", {Value::array({"M", "M", 10, 0})},
+                   {{Memo{"premier"}}, {Memo{std::string(600, 'x')}}});
+        DBCLOSEALL();
+        auto b = read_file(host("NOTES.DBT"));
+        const auto size = b.size();
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(next_free >> (8 * i));
+        write_file(host("NOTES.DBT"), b);
+        ASSERT_TRUE(__DBUSE(true, {}, dos("NOTES"), {}, {}, false));
+        DBGOTO(2);
+        FIELDPUT(1, Memo{"second"});
+        DBCLOSEALL();
+        EXPECT_EQ(fs::file_size(host("NOTES.DBT")), size + 512);
+        ASSERT_TRUE(__DBUSE(true, {}, dos("NOTES"), {}, {}, false));
+        EXPECT_EQ(FIELDGET(1).text(), "premier");
+        DBSKIP();
+        EXPECT_EQ(FIELDGET(1).text(), "second");
+        DBCLOSEALL();
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 // Bytes changed at random in the table and memo file: every open either

@@ -68,6 +68,19 @@ TEST_F(TablesTest, WrittenFileHasTheDocumentedLayout) {
     EXPECT_EQ(std::string(b.begin(), b.end()), expected);
 }
 
+// Some writers keep field names in lower case; they are found in any case.
+TEST_F(TablesTest, LowerCaseFieldNamesAreReadInUpperCase) {
+    make_table("MINUS", {Value::array({"NOM", "C", 5, 0})}, {{"abc"}});
+    DBCLOSEALL();
+    auto b = read_file(host("MINUS.DBF"));
+    std::copy_n("nom", 3, b.begin() + 32);
+    write_file(host("MINUS.DBF"), b);
+    ASSERT_TRUE(__DBUSE(true, {}, dos("MINUS"), {}, {}, false));
+    EXPECT_EQ(DBSTRUCT().at(1).at(1).text(), "NOM");
+    EXPECT_EQ(FIELDPOS("Nom"), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TablesTest, OpensInTheLowestFreeAreaAndQueriesInAnother) {
     make_table("UN", {Value::array({"A", "N", 3, 0})}, {{1}, {2}, {3}});
     make_table("DEUX", {Value::array({"B", "C", 5, 0})}, {{"x"}});
@@ -191,6 +204,8 @@ TEST_F(TablesTest, CreateRefusesABadStructure) {
                          {Value::array({"A", "X", 5, 0})},
                          {Value::array({"A", "C", 0, 0})},
                          {Value::array({"A", "N", 21, 0})},
+                         {Value::array({"1A", "C", 5, 0})},
+                         {Value::array({"A-B", "C", 5, 0})},
                          {Value::array({"A", "C", 5, 0}), Value::array({"a", "N", 5, 0})}};
     for (const auto& s : bad) {
         errors.clear();
