@@ -251,14 +251,20 @@ bool begin_edit(Area& a) {
     return true;
 }
 
+// Writes the edited record, then the header's record count and today's date
+// when the table changed.
+void commit(Area& a, std::string_view operation) {
+    flush(a);
+    if (!a.changed || a.table->read_only()) return;
+    a.changed = false;
+    int y, m, d;
+    today(&y, &m, &d);
+    if (Fault f = a.table->write_header(y, m, d)) fault_error(f, EG_WRITE, operation, a);
+}
+
 void close(Area& a) {
     if (!a.used()) return;
-    flush(a);
-    if (a.changed && !a.table->read_only()) {
-        int y, m, d;
-        today(&y, &m, &d);
-        if (Fault f = a.table->write_header(y, m, d)) fault_error(f, EG_WRITE, "DBCLOSEAREA", a);
-    }
+    commit(a, "DBCLOSEAREA");
     int number = static_cast<int>(&a - areas().data());
     for (auto& other : areas())
         std::erase_if(other.relations, [number](const Relation& r) { return r.child == number; });
@@ -417,24 +423,24 @@ bool seek(Area& a, const Value& key, bool soft) {
 // Positions the child of a relation on the parent's record, and the child's
 // own children after it.
 void follow(Area& a, const Relation& r) {
-        Value key = a.phantom() ? Value() : r.key();
-        in_area(r.child, [&] {
-            Area& c = current();
-            if (!c.used()) return;
-            flush(c);
-            if (a.phantom()) {
-                load_phantom(c);
-                c.found = false;
-            } else if (c.order) {
-                guarded("DBSEEK", c, [&] { seek(c, key, false); });
-            } else {
-                int n = static_cast<int>(key.num());
-                load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0, "DBGOTO");
-                c.found = !c.phantom();
-            }
-            c.bof = false;
-            relate(c);
-        });
+    Value key = a.phantom() ? Value() : r.key();
+    in_area(r.child, [&] {
+        Area& c = current();
+        if (!c.used()) return;
+        flush(c);
+        if (a.phantom()) {
+            load_phantom(c);
+            c.found = false;
+        } else if (c.order) {
+            guarded("DBSEEK", c, [&] { seek(c, key, false); });
+        } else {
+            int n = static_cast<int>(key.num());
+            load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0, "DBGOTO");
+            c.found = !c.phantom();
+        }
+        c.bof = false;
+        relate(c);
+    });
 }
 
 void relate(Area& a) {
@@ -454,6 +460,22 @@ Area* used_or_fail(std::string_view operation) {
     if (a.used()) return &a;
     fail(EG_NOTABLE, 1001, operation);
     return nullptr;
+}
+
+// The selected area when its table is open for writing; otherwise the error
+// is raised and null returned.
+Area* writable_or_fail(std::string_view operation) {
+    Area* a = used_or_fail(operation);
+    if (a && a->table->read_only()) {
+        fail(EG_READONLY, 1025, operation, a->file);
+        return nullptr;
+    }
+    return a;
+}
+
+void mark_deleted(const char* op, char flag) {
+    Area* a = writable_or_fail(op);
+    if (a && !a->phantom() && begin_edit(*a)) a->buffer[0] = flag;
 }
 
 int area_of(std::string_view alias) {
@@ -675,7 +697,7 @@ Value FIELDGET(int n) {
     const auto& f = a.table->fields()[static_cast<std::size_t>(n - 1)];
     if (f.type != 'M') return db::decode(f, a.rec + f.offset);
     std::uint32_t block = db::memo_block(a.rec + f.offset, f.len);
-    if (block == 0 || !a.memo) return Memo{};
+    if (block == 0) return Memo{};
     Fault fault;
     std::string text = a.memo->read(block, &fault);
     if (fault) fault_error(fault, EG_READ, "FIELDGET", a);
@@ -684,14 +706,10 @@ Value FIELDGET(int n) {
 
 void FIELDPUT(int n, const Value& v) {
     const char* op = "FIELDPUT";
-    Area* a = used_or_fail(op);
+    Area* a = writable_or_fail(op);
     if (!a) return;
     if (n < 1 || n > FCOUNT()) {
         fail(EG_ARG, 1009, op);
-        return;
-    }
-    if (a->table->read_only()) {
-        fail(EG_READONLY, 1025, op, a->file);
         return;
     }
     if (a->phantom()) return;
@@ -705,7 +723,7 @@ void FIELDPUT(int n, const Value& v) {
         std::uint32_t block = 0;
         if (!value.text().empty()) {
             Fault fault;
-            block = a->memo ? a->memo->append(value.text(), &fault) : 0;
+            block = a->memo->append(value.text(), &fault);
             if (fault) {
                 fault_error(fault, EG_WRITE, op, *a);
                 return;
@@ -727,12 +745,8 @@ void FIELDPUT(int n, const Value& v) {
 
 void DBAPPEND() {
     const char* op = "DBAPPEND";
-    Area* a = used_or_fail(op);
+    Area* a = writable_or_fail(op);
     if (!a) return;
-    if (a->table->read_only()) {
-        fail(EG_READONLY, 1025, op, a->file);
-        return;
-    }
     flush(*a);
     std::uint32_t n = a->table->record_count() + 1;
     a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
@@ -747,29 +761,11 @@ void DBAPPEND() {
     a->eof = a->bof = a->found = false;
 }
 
-static void mark_deleted(const char* op, char flag) {
-    Area* a = used_or_fail(op);
-    if (!a || a->phantom()) return;
-    if (a->table->read_only()) {
-        fail(EG_READONLY, 1025, op, a->file);
-        return;
-    }
-    if (begin_edit(*a)) a->buffer[0] = flag;
-}
-
 void DBDELETE() { mark_deleted("DBDELETE", '*'); }
 void DBRECALL() { mark_deleted("DBRECALL", ' '); }
 
 void DBCOMMIT() {
-    Area* a = used_or_fail("DBCOMMIT");
-    if (!a) return;
-    flush(*a);
-    if (a->changed && !a->table->read_only()) {
-        int y, m, d;
-        today(&y, &m, &d);
-        if (Fault f = a->table->write_header(y, m, d)) fault_error(f, EG_WRITE, "DBCOMMIT", *a);
-        a->changed = false;
-    }
+    if (Area* a = used_or_fail("DBCOMMIT")) commit(*a, "DBCOMMIT");
 }
 
 void DBCREATE(std::string_view file, const Value& structure, const Value& driver) {

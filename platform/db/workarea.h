@@ -76,8 +76,9 @@ void DBSKIP(int n = 1);
 
 // Field n (1 to FCOUNT()) of the current record: text, number, date,
 // logical or memo; NIL out of range. FIELDPUT raises a data type or width
-// error, storing nothing, when the value does not suit the field, and a
-// write error on a read-only table.
+// error, storing nothing, when the value does not suit the field; on the
+// phantom record it stores nothing. FIELDPUT, DBAPPEND, DBDELETE and
+// DBRECALL raise a read-only error (EG_READONLY) on a table opened read-only.
 Value FIELDGET(int n);
 void FIELDPUT(int n, const Value& v);
 // A blank record at the end, made current.
