@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -118,11 +119,6 @@ bool exists(const std::string& host) {
     return lstat(host.c_str(), &st) == 0;
 }
 
-bool is_folder(const std::string& host) {
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The host's own name of `name` (code page 437) in `folder`: as written, or
 // else the first, in byte order, of the entries equal to it letter case aside.
 std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
@@ -179,7 +175,7 @@ Resolved resolve(std::string_view path) {
             continue;
         }
         std::string folder = join(*r.drive, r.parts);
-        if (!is_folder(folder)) return failed(3);
+        if (!pc::host::is_folder(folder)) return failed(3);
         if (last && is_null_device(name)) {
             r.null_device = true;
             return r;
@@ -190,7 +186,7 @@ Resolved resolve(std::string_view path) {
         if (!found && !last) return failed(3);
         r.parts.push_back(found ? *found : cp437::to_host(short_name(name)));
     }
-    if (!is_folder(join(*r.drive, {}))) return failed(3);
+    if (!pc::host::is_folder(join(*r.drive, {}))) return failed(3);
     return r;
 }
 
@@ -241,7 +237,7 @@ std::string current_directory(char letter) {
 int change_directory(std::string_view dos_path) {
     Resolved r = resolve(dos_path);
     if (r.error) return r.error;
-    if (r.null_device || !is_folder(join(*r.drive, r.parts))) return 3;
+    if (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts))) return 3;
     std::string cwd;
     for (const auto& part : r.parts) cwd.append(cwd.empty() ? "" : "/").append(part);
     r.drive->cwd = cwd;
@@ -283,7 +279,7 @@ std::string host_path(std::string_view dos_path, int* error) {
 
 std::string host_folder(std::string_view dos_folder, int* error) {
     Resolved r = resolve(dos_folder);
-    if (!r.error && (r.null_device || !is_folder(join(*r.drive, r.parts)))) r.error = 3;
+    if (!r.error && (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts)))) r.error = 3;
     if (error) *error = r.error;
     return r.error ? "" : join(*r.drive, r.parts);
 }

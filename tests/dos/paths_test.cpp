@@ -58,6 +58,10 @@ TEST_F(Paths, MapsDosPathsToHostFiles) {
         EXPECT_EQ(error, c.error) << c.dos;
         EXPECT_EQ(got, c.error ? "" : host(c.host)) << c.dos;
     }
+    // A NUL byte would cut the host path short, onto another file.
+    int error = 0;
+    EXPECT_EQ(host_path(std::string("T:\\readme.txt\0.x", 16), &error), "");
+    EXPECT_EQ(error, 3);
 }
 
 TEST_F(Paths, NulIsTheNullDeviceInEveryExistingFolder) {
