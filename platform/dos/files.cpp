@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <vector>
 
@@ -136,11 +135,14 @@ int open_handle(std::string_view path, const Opening& how) {
     if (!exists && !how.create) return fail(2);
     // A handle that only writes still reads on the host, so that it can hold
     // its sharing locks; the handle itself refuses reads.
-    int flags = O_CLOEXEC | O_NOCTTY | (how.create ? O_CREAT : 0);
+    // O_NONBLOCK keeps a named pipe without a writer from holding the open;
+    // reads and writes block again once it stands.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (how.create ? O_CREAT : 0);
     int fd = ::open(host.c_str(), flags | (how.writes ? O_RDWR : O_RDONLY), 0666);
     if (fd < 0 && how.writes && !how.reads && errno == EACCES)
         fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
     if (fd < 0) return fail(error_from_errno(errno));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail(5);
@@ -188,18 +190,12 @@ using namespace dos;
 
 int FOPEN(std::string_view path, int mode) {
     int access = mode & 7, sharing = (mode >> 4) & 7;
-    if (access > 2 || sharing > 4) {
-        set_last_error(0);
-        return fail(12);
-    }
+    if (access > 2 || sharing > 4) return fail(12);
     return open_handle(path, {access != 1, access != 0, sharing, false, 0});
 }
 
 int FCREATE(std::string_view path, int attribute) {
-    if (attribute & 0x18) {
-        set_last_error(0);
-        return fail(5);
-    }
+    if (attribute & 0x18) return fail(5);
     return open_handle(path, {true, true, 0, true, attribute});
 }
 

@@ -120,6 +120,14 @@ TEST_F(Files, BadInputGivesTheDosErrorNumber) {
     EXPECT_EQ(FOPEN("T:\\LOCKED.TXT", 0), 5);
 }
 
+TEST_F(Files, ANamedPipeOpensWithoutWaitingForAWriter) {
+    ASSERT_EQ(mkfifo(host("pipe").c_str(), 0600), 0);
+    int h = FOPEN("PIPE", 0);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(FREAD(h, 10), "");  // no writer: the end at once
+    EXPECT_TRUE(FCLOSE(h));
+}
+
 TEST_F(Files, ReadWriteSeekAndClose) {
     int h = FCREATE("T:\\DATA.TXT");
     ASSERT_EQ(h, 5);
