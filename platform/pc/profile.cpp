@@ -179,7 +179,7 @@ const std::vector<Entry>& entries() {
         {{"services", "int11.printers", "1", "0 to 3", "parallel ports LPT1 to LPT3 (equipment bits 14-15, BDA 0040:0008)"},
          [](Profile& p, const Setting& s) { p.printers = int(number_in(s.value, 0, 3)); }},
         {{"services", "int11.equipment", "made from the other keys", "0 to FFFFh",
-          "equipment word (INT 11h, BDA 0040:0010), given whole"},
+          "equipment word (INT 11h, BDA 0040:0010), given whole; the silent int11 keys follow it"},
          [](Profile& p, const Setting& s) { p.equipment = int(number_in(s.value, 0, 0xFFFF)); }},
         {{"services", "int12.kb", "640", "16 to 640", "conventional memory in KB (INT 12h, BDA 0040:0013, CMOS 15h-16h)"},
          [](Profile& p, const Setting& s) { p.conventional_kb = int(number_in(s.value, 16, 640)); }},
@@ -280,6 +280,14 @@ void derive(Profile& p, const std::set<std::string>& given) {
     if (silent("int10.mode")) p.video_mode = p.mono() ? 7 : 3;
     if (!p.shift_flags) p.shift_flags = 0x20;
     if (silent("memory.105")) p.memory[105] = p.ems_name.empty() ? 0 : 2048;
+    // A whole equipment word also stands for the ports and the coprocessor,
+    // so that the port table of the BIOS data area, the printer statuses
+    // and CMOS 14h agree with what INT 11h reports.
+    if (p.equipment) {
+        if (silent("int11.fpu")) p.fpu = (*p.equipment & 2) != 0;
+        if (silent("int11.serial")) p.serial_ports = std::min(*p.equipment >> 9 & 7, 4);
+        if (silent("int11.printers")) p.printers = *p.equipment >> 14 & 3;
+    }
     for (int i = 0; i < 3; ++i)
         if (silent(("int17.status" + std::to_string(i + 1)).c_str()))
             p.printer_status[i] = i < p.printers ? 0x90 : 0x30;
@@ -371,7 +379,7 @@ int Profile::hard_disks() const {
 Profile parse_profile(std::string_view text, std::string_view file_name) {
     Profile p = host_defaults();
     std::set<std::string> given;
-    std::map<char, int> drive_lines;
+    std::map<char, int> drive_lines, label_lines;
     int current_line = 0;
     std::string section;
     int line_no = 0;
@@ -427,7 +435,8 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
                 throw Bad{id + " given twice (first on line " + std::to_string(it->second) + ")"};
             entry->set(p, Setting{values[0], letter});
             given.insert(entry->key.name);
-            if (letter && section == "dos" && key.starts_with("drive.")) drive_lines[letter] = line_no;
+            if (letter && key.starts_with("drive.")) drive_lines[letter] = line_no;
+            if (letter && key.starts_with("label.")) label_lines[letter] = line_no;
             if (key == "current") current_line = line_no;
         } catch (const Bad& bad) {
             fail(bad.cause);
@@ -436,6 +445,11 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
     if (!p.drives.contains(p.current)) {
         line_no = current_line ? current_line : drive_lines[p.current];
         fail(std::string("current drive ") + p.current + ": is not mapped");
+    }
+    for (const auto& [letter, line] : label_lines) {
+        if (p.drives.contains(letter)) continue;
+        line_no = line;
+        fail(std::string("drive ") + letter + ": of label." + letter + " is not mapped");
     }
     derive(p, given);
     return p;

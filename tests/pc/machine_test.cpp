@@ -51,6 +51,7 @@ const ServiceCase service_cases[] = {
     {"printer 1 ready", "", 0x17, {.ax = 0x0200, .dx = 0}, true, {.ax = 0x9000}},
     {"printer 2 out of paper", "[services]\nint11.printers = 2\nint17.status2 = 28h", 0x17, {.ax = 0x0200, .dx = 1}, true, {.ax = 0x2800}},
     {"printer 3 absent", "", 0x17, {.ax = 0x0200, .dx = 2}, true, {.ax = 0x3000}},
+    {"printer 3 of a whole equipment word", "[services]\nint11.equipment = C000h", 0x17, {.ax = 0x0200, .dx = 2}, true, {.ax = 0x9000}},
     {"printer 4 does not exist", "", 0x17, {.ax = 0x0200, .dx = 3}, false, {.ax = 0x0200}},
     {"current drive C:", "", 0x21, {.ax = 0x1900}, true, {.ax = 0x1902}},
     {"DOS 6.22", "", 0x21, {.ax = 0x3000}, true, {.ax = 0x1606}},
@@ -178,6 +179,9 @@ TEST(Cmos, ReadThroughPorts) {
     EXPECT_EQ(read_cmos(0x97), 0x00) << "bit 7 masks NMI, not the index";
     EXPECT_EQ(read_cmos(0x98), 0x3C);
     EXPECT_EQ(read_cmos(0x10), 0x42);
+    EXPECT_EQ(read_cmos(0x14), 0x43) << "two diskettes, coprocessor, EGA/VGA display";
+    EXPECT_EQ(read_cmos(0x12), 0xF0) << "one hard disk, type in 19h";
+    EXPECT_EQ(read_cmos(0x19), 47);
     EXPECT_EQ(read_cmos(0x15) | read_cmos(0x16) << 8, 640);
     EXPECT_EQ(read_cmos(0x32), 0x19);
     EXPECT_EQ(read_cmos(0x00), 0x09);
@@ -249,6 +253,7 @@ const LayoutCase layout_cases[] = {
     {"no COM3", "", 0x0040, 0x0004, 2, 0},
     {"LPT1", "", 0x0040, 0x0008, 2, 0x378},
     {"no LPT2", "", 0x0040, 0x000A, 2, 0},
+    {"LPT3 of a whole equipment word", "[services]\nint11.equipment = C000h", 0x0040, 0x000C, 2, 0x3BC},
     {"equipment: coprocessor, no diskette, VGA", "", 0x0040, 0x0010, 2, 0x4402},
     {"video mode 3", "", 0x0040, 0x0049, 1, 3},
     {"80 columns", "", 0x0040, 0x004A, 2, 80},

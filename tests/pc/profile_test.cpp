@@ -60,6 +60,8 @@ const BadCase bad_cases[] = {
     {"[dos]\ndrive.D = \"srv/data\"", "m.ini:2: \"srv/data\" is not an absolute host path"},
     {"[dos]\ndrive.D = \"/no/such/folder\"", "m.ini:2: \"/no/such/folder\" is not a folder"},
     {"[dos]\ndrive.D = \"/\"\ndrive.d = \"/tmp\"", "m.ini:3: drive.D given twice (first on line 2)"},
+    {"[dos]\nlabel.D = \"DONNEES\"", "m.ini:2: drive D: of label.D is not mapped"},
+    {"[dos]\nlabel.C = \"X\"\ndrive.C = \"\"\ndrive.D = \"/\"\ncurrent = D", "m.ini:2: drive C: of label.C is not mapped"},
     {"[dos]\nfiles = 7", "m.ini:2: value 7 out of range 8 to 255"},
     {"[runtime]\nmemory.3 = 10", "m.ini:2: unknown key \"memory.3\" in [runtime]"},
     {"[runtime]\ncols = 200", "m.ini:2: value 200 out of range 40 to 132"},
@@ -102,7 +104,15 @@ const GoodCase good_cases[] = {
     {"[services]\nint11.printers = 0", [](const Profile& p) { return p.printer_status[0] == 0x30; }},
     {"[services]\nint11.printers = 3\nint17.status3 = 0", [](const Profile& p) { return p.printer_status[1] == 0x90 && p.printer_status[2] == 0; }},
     {"[runtime]\nnetname = \"a#b\" # a comment", [](const Profile& p) { return p.netname == "a#b"; }},
-    {"[dos]\nlabel.d = \"DONNÉES\"", [](const Profile& p) { return p.labels.at('D') == "DONN\x90" "ES"; }},
+    {"[dos]\nlabel.c = \"DONNÉES\"", [](const Profile& p) { return p.labels.at('C') == "DONN\x90" "ES"; }},
+    {"[dos]\nlabel.D = \"DONNEES\"\ndrive.D = \"/\"", [](const Profile& p) { return p.labels.at('D') == "DONNEES"; }},
+    // A whole equipment word stands for the ports and the coprocessor the silent keys would give.
+    {"[services]\nint11.equipment = C001h", [](const Profile& p) {
+         return p.printers == 3 && p.serial_ports == 0 && !p.fpu && p.printer_status == std::array{0x90, 0x90, 0x90};
+     }},
+    {"[services]\nint11.equipment = 0E02h\nint11.printers = 2", [](const Profile& p) {
+         return p.printers == 2 && p.serial_ports == 4 && p.fpu && p.printer_status[1] == 0x90 && p.printer_status[2] == 0x30;
+     }},
     {"[dos]\ndrive.a = \"/\"\ncurrent = a", [](const Profile& p) { return p.current == 'A' && p.drives.at('A') == "/" && p.hard_disks() == 1; }},
     {"[dos]\ndrive.C = \"\"\ndrive.D = \"/\"\ncurrent = D", [](const Profile& p) { return !p.drives.contains('C') && p.hard_disks() == 1; }},
     {"[runtime]\nmemory.0 = 300\nmemory.105 = 0", [](const Profile& p) { return p.memory.at(0) == 300 && p.memory.at(105) == 0 && p.memory.at(1) == 180; }},
