@@ -1,11 +1,16 @@
 // Shows, one per row, what a program sees of the machine it runs on: model
 // byte and maker, BIOS date, equipment word, conventional and extended
 // memory, diskette types, video, printer status, DOS version, SHARE, mouse,
-// expanded memory and the screen; then waits for a key. The
-// profile tests read the rows from the scripted front end's screen dump.
+// expanded memory, the screen, and what DOS gives it: current drive, hard
+// disks, volume label, file handles and the run time's memory figures; then
+// waits for a key. The profile tests read the rows from the scripted front
+// end's screen dump.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/dos/environment.h"
+#include "platform/dos/files.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/screen/keyboard.h"
@@ -41,6 +46,22 @@ std::uint8_t cmos(int index) {
     return pc::inp(0x71);
 }
 
+// The handles a program can still open, taken on the null device until DOS
+// refuses one and given back, as a handle count of the probes does it.
+std::string handles() {
+    std::vector<int> obtained;
+    for (int h; (h = FCREATE("\\NUL")) != -1;) obtained.push_back(h);
+    for (auto h = obtained.rbegin(); h != obtained.rend(); ++h) FCLOSE(*h);
+    if (obtained.empty()) return "none, error " + std::to_string(FERROR());
+    return std::to_string(obtained.size()) + " from " + std::to_string(obtained.front()) + " to " +
+           std::to_string(obtained.back());
+}
+
+std::string volume_label(char drive) {
+    Value label = DIRECTORY(std::string(1, drive) + ":\\*.*", "V");
+    return label.is_array() ? label.at(1).at(1).text() : "none";
+}
+
 void MACHINE_FACTS() {
     int row = 0;
     auto show = [&row](const std::string& text) {
@@ -74,6 +95,13 @@ void MACHINE_FACTS() {
     show("mouse " + hex(interrupt(0x33, 0).ax, 4));
     show("ems " + peek_text(ems_vector.es, 0x000A, 8));
     show("screen " + std::to_string(MAXROW() + 1) + "x" + std::to_string(MAXCOL() + 1));
+    const char drive = static_cast<char>('A' + pc::low(interrupt(0x21, 0x1900).ax));
+    show(std::string("drive ") + drive + ": hard disks " + std::to_string(pc::peek(0x40, 0x75)) + " label " +
+         volume_label(drive));
+    show("handles " + handles());
+    std::string memory = "memory";
+    for (int n : {0, 1, 2, 101, 104, 105}) memory += " " + std::to_string(static_cast<long>(MEMORY(n)));
+    show(memory);
     INKEY(0);
 }
 
