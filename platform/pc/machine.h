@@ -3,9 +3,10 @@
 // and every port number is safe: an interrupt that nothing serves returns
 // with the registers unchanged, a port that nothing answers reads 0.
 // Memory the machine lays out: the vectors and BIOS data area (0000:0000 to
-// 0050:0000), driver headers at segments 0C80h (expanded memory) and 0CA0h
-// (mouse), the ROM at F000h-FFFFh and the text pages of the video segment
-// (blanks, attribute 07h); the rest is zero and free for the DOS personality.
+// 0050:0000), the expanded-memory driver's header at segment 0C80h and the
+// mouse driver's entry at 0CA0h, the ROM at F000h-FFFFh, the text pages of
+// the video segment (blanks, attribute 07h); the rest is zero and free for
+// the DOS personality.
 #pragma once
 #include <cstdint>
 #include <functional>

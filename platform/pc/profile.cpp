@@ -77,6 +77,16 @@ std::string text(const Token& t, std::size_t max_length) {
     return s;
 }
 
+// A volume label: DOS keeps out of it what it keeps out of file names, and
+// the "." too, which only separates the 8.3 form's two parts.
+std::string label(const Token& t) {
+    std::string s = text(t, 11);
+    for (unsigned char c : s)
+        if (c < 0x20 || std::strchr(".*?/\\|,;:+=[]<>", c))
+            throw Bad{"label " + quoted(t.s) + " holds a character DOS keeps out of labels"};
+    return s;
+}
+
 int choice(const Token& t, std::initializer_list<std::string_view> names) {
     std::string w = word(t);
     int i = 0;
@@ -228,8 +238,9 @@ const std::vector<Entry>& entries() {
                  throw Bad{quoted(s.value.s) + " is not a folder"};
              p.drives[s.letter] = s.value.s;
          }},
-        {{"dos", "label.X", "no label", "text of up to 11 characters", "volume label of drive X:"},
-         [](Profile& p, const Setting& s) { p.labels[s.letter] = text(s.value, 11); }},
+        {{"dos", "label.X", "no label", "text of up to 11 characters, without . * ? / \\ | , ; : + = [ ] < >",
+          "volume label of drive X:"},
+         [](Profile& p, const Setting& s) { p.labels[s.letter] = label(s.value); }},
         {{"runtime", "netname", "the host's name", "text of up to 15 characters", "NETNAME(): the workstation's name"},
          [](Profile& p, const Setting& s) { p.netname = text(s.value, 15); }},
         {{"runtime", "memory.0", "250", "0 to 65535", "MEMORY(0): KB free for character values"},

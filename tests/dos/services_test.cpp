@@ -1,7 +1,9 @@
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "fixture.h"
 #include "platform/dos/environment.h"
@@ -63,14 +65,24 @@ TEST_F(Profiled, Int21AnswersFromTheDrivesAsTheyStand) {
     EXPECT_EQ(pc::high(version.ax), 0);
 }
 
-TEST_F(Profiled, Int21DiskSpaceComesIn16BitFields) {
+TEST_F(Profiled, Int21DiskSpaceIsTheHostFoldersIn16BitFields) {
+    struct statvfs host;
+    ASSERT_EQ(statvfs(root_.c_str(), &host), 0);
+    const double total = double(host.f_frsize) * host.f_blocks, free = double(host.f_frsize) * host.f_bavail;
     for (std::uint16_t dl : {0, 3, 20}) {
+        SCOPED_TRACE(dl);
         pc::Registers r = int21(0x3600, dl);
-        EXPECT_NE(r.ax, 0xFFFF) << dl;
-        EXPECT_EQ(r.cx, 512) << dl;
-        EXPECT_TRUE(r.ax >= 1 && r.ax <= 64 && (r.ax & (r.ax - 1)) == 0) << r.ax;
-        EXPECT_LE(r.bx, r.dx) << dl;
-        EXPECT_LE(double(r.ax) * r.cx * r.dx, 512.0 * 64 * 65535) << dl;
+        ASSERT_EQ(r.cx, 512);
+        ASSERT_TRUE(r.ax >= 1 && r.ax <= 64 && (r.ax & (r.ax - 1)) == 0) << r.ax;
+        EXPECT_LE(r.bx, r.dx);
+        EXPECT_LE(double(r.ax) * r.cx * r.dx, 512.0 * 64 * 65535);
+        if (dl == 3) continue;  // C: is the host root, perhaps another file system
+        // The smallest cluster that counts the disk in 65535 clusters, at most 32 KB.
+        const double cluster = 512.0 * r.ax;
+        EXPECT_TRUE(r.ax == 1 || total / (cluster / 2) > 65535);
+        EXPECT_EQ(r.dx, std::min(std::floor(total / cluster), 65535.0));
+        // Other programs write to the same disk meanwhile.
+        EXPECT_NEAR(r.bx, std::min(std::floor(free / cluster), 65535.0), 256);
     }
     EXPECT_EQ(int21(0x3600, 17).ax, 0xFFFF);  // Q: is not mapped
     EXPECT_EQ(int21(0x3600, 40).ax, 0xFFFF);
