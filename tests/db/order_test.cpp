@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
 
 namespace gesterr::test {
@@ -128,6 +131,51 @@ TEST_F(Ordered, RelationPositionsTheChild) {
     in_area(1, [&] { __DBSETREL("NOTES", key, "NOM"); });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_ARG);
+}
+
+// Indexes made on a numeric field (negative values included) and on a date
+// field, both with duplicates: the ordered walk is the list of (value,
+// record) sorted, a seek of each value finds its first record, and a soft
+// seek of a value between two finds the first record of the greater one.
+TEST_F(TablesTest, NumericAndDateKeysIndexInValueOrder) {
+    std::vector<Array> rows;
+    for (int r = 1; r <= 80; ++r)
+        rows.push_back({(r * 37 % 23 - 11) / 4.0, make_date(1990 + r * 7 % 5, 1 + r % 12, 1 + 2 * (r * 13 % 14))});
+    make_table("VALEURS", {Value::array({"SOLDE", "N", 7, 2}), Value::array({"NE", "D", 8, 0})}, rows);
+    struct Case {
+        const char* key;
+        int field;
+        double step;  // less than the gap between two values (days are odd)
+    };
+    for (auto [key, field, step] : {Case{"SOLDE", 1, 0.1}, Case{"NE", 2, 1}}) {
+        SCOPED_TRACE(key);
+        const bool date = field == 2;
+        auto here = [&] {
+            Value v = FIELDGET(field);
+            return std::pair{date ? v.date().julian : v.num(), RECNO()};
+        };
+        std::vector<std::pair<double, int>> expected;
+        for (int r = 1; r <= 80; ++r) {
+            DBGOTO(r);
+            expected.push_back(here());
+        }
+        std::sort(expected.begin(), expected.end());
+        DBCREATEINDEX(dos(key), key);
+        std::vector<std::pair<double, int>> walked;
+        for (DBGOTOP(); !EOF(); DBSKIP()) walked.push_back(here());
+        EXPECT_EQ(walked, expected);
+
+        auto as_value = [&](double v) { return date ? Value(Date{static_cast<int>(v)}) : Value(v); };
+        auto first_above = [&](double v) { return std::upper_bound(expected.begin(), expected.end(), std::pair{v, 81}); };
+        for (auto it = expected.begin(); it != expected.end(); it = first_above(it->first)) {
+            EXPECT_TRUE(DBSEEK(as_value(it->first), false)) << it->first;
+            EXPECT_EQ(RECNO(), it->second) << it->first;
+            EXPECT_FALSE(DBSEEK(as_value(it->first + step), true)) << it->first;
+            auto next = first_above(it->first);
+            EXPECT_EQ(RECNO(), next == expected.end() ? 81 : next->second) << it->first;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Ordered, DamagedIndexIsACorruptionError) {
