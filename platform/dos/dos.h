@@ -32,10 +32,12 @@ std::string host_folder(std::string_view dos_folder, int* error = nullptr);
 // holds it.
 std::string dos_path(std::string_view host_path);
 
-// The DOS error number for a host errno: ENOENT 2, ENOTDIR and ENAMETOOLONG
-// 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR 5, EBADF 6, ESPIPE 25,
-// ENOSPC and EIO 29 (write fault), EAGAIN 32, EBUSY 33, EEXIST 80, EINVAL 87;
-// 31 (general failure) for the rest.
+// The DOS error number for a host errno: 0 for 0; ENOENT 2; ENOTDIR,
+// ENAMETOOLONG and ELOOP 3; EMFILE/ENFILE 4; EACCES/EPERM/EROFS/EISDIR and
+// ENOTEMPTY 5; EBADF 6; ENOMEM 8; ENOEXEC 11; EXDEV 17; ESPIPE 25;
+// ENOSPC/EDQUOT/EFBIG and EIO 29 (write fault); EAGAIN/ETXTBSY 32 (sharing
+// violation); EBUSY 33; EEXIST 80; EINVAL 87; 31 (general failure) for the
+// rest.
 int error_from_errno(int err);
 
 // The last file error (FERROR): every file operation sets it to 0 first.

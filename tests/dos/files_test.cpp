@@ -20,10 +20,12 @@ TEST(ErrorNumbers, HostErrorsMapToDosErrors) {
         int err, dos;
     };
     const Case cases[] = {
-        {0, 0},       {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
-        {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},
-        {EBADF, 6},   {ESPIPE, 25}, {ENOSPC, 29}, {EIO, 29},         {EAGAIN, 32},
-        {EBUSY, 33},  {EEXIST, 80}, {EINVAL, 87}, {EPIPE, 31},
+        {0, 0},       {ENOENT, 2},    {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},
+        {EMFILE, 4},  {ENFILE, 4},    {EACCES, 5},   {EPERM, 5},        {EROFS, 5},
+        {EISDIR, 5},  {ENOTEMPTY, 5}, {EBADF, 6},    {ENOMEM, 8},       {ENOEXEC, 11},
+        {EXDEV, 17},  {ESPIPE, 25},   {ENOSPC, 29},  {EDQUOT, 29},      {EFBIG, 29},
+        {EIO, 29},    {EAGAIN, 32},   {ETXTBSY, 32}, {EBUSY, 33},       {EEXIST, 80},
+        {EINVAL, 87}, {EPIPE, 31},    {ENXIO, 31},
     };
     for (const auto& c : cases) EXPECT_EQ(error_from_errno(c.err), c.dos) << c.err;
 }
