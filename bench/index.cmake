@@ -1,7 +1,4 @@
 # Index benchmarks: opening cost, pages read by a seek, building beside std::sort.
-if(NOT TARGET benchmarks)
-  add_custom_target(benchmarks)
-endif()
 add_executable(bench_index ${CMAKE_CURRENT_LIST_DIR}/index.cpp)
 target_link_libraries(bench_index PRIVATE gesterr_db)
 add_dependencies(benchmarks bench_index)

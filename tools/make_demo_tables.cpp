@@ -34,6 +34,12 @@ struct Fixture {
     }
 };
 
+// A field of the fixture's structure line.
+struct Column {
+    char type;
+    int len;
+};
+
 std::string trim(std::string s) {
     auto b = s.find_first_not_of(' ');
     auto e = s.find_last_not_of(' ');
@@ -63,8 +69,11 @@ Value field_value(char type, const std::string& text, const Fixture& at) {
         case 'N': return VAL(text);
         case 'L': return text == "T";
         case 'D': {
-            Date d = text.empty() ? Date{} : STOD(text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2));
-            if (!text.empty() && d.empty()) at.fail("bad date " + text);
+            if (text.empty()) return Date{};
+            Date d = text.size() == 10 && text[4] == '-' && text[7] == '-'
+                         ? STOD(text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2))
+                         : Date{};
+            if (d.empty()) at.fail("bad date " + text);
             return d;
         }
         case 'M': {
@@ -76,37 +85,54 @@ Value field_value(char type, const std::string& text, const Fixture& at) {
     }
 }
 
+// One line of a fixture: the structure line creates the table and opens it,
+// each later line appends a record.
+void add_line(const std::string& line, const std::string& dos_name, std::vector<Column>& columns,
+              const Fixture& at) {
+    auto parts = split(line);
+    if (columns.empty()) {
+        Array structure;
+        for (const auto& p : parts) {
+            std::istringstream f(p);
+            std::string field, type;
+            int len = 0, dec = 0;
+            f >> field >> type >> len >> dec;
+            if (type.size() != 1) at.fail("bad field " + p);
+            structure.push_back(Value::array({field, type, len, dec}));
+            columns.push_back({type[0], len});
+        }
+        DBCREATE(dos_name, Value::array(structure));
+        if (!__DBUSE(true, {}, dos_name, {}, false, false)) at.fail("table not opened");
+        return;
+    }
+    if (parts.size() != columns.size()) at.fail("record with another number of fields");
+    DBAPPEND();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Value v = field_value(columns[i].type, parts[i], at);
+        // A character field would keep only its length: a longer text is a fault of the fixture.
+        if (columns[i].type == 'C' && v.text().size() > static_cast<std::size_t>(columns[i].len))
+            at.fail("text longer than its field: " + parts[i]);
+        FIELDPUT(static_cast<int>(i) + 1, v);
+    }
+}
+
 // Writes the table NAME.DBF of OUTPUT from the fixture and leaves it open.
 void build_table(const fs::path& fixture, const fs::path& output, const std::string& name) {
     std::ifstream in(fixture);
     Fixture at{fixture.string()};
     if (!in) at.fail("cannot be read");
-    std::vector<char> types;
+    std::vector<Column> columns;
     std::string dos_name = dos::dos_path((output / name).string());
     for (std::string line; std::getline(in, line);) {
         ++at.line;
         if (line.empty() || line[0] == '#') continue;
-        auto parts = split(line);
-        if (types.empty()) {
-            Array structure;
-            for (const auto& p : parts) {
-                std::istringstream f(p);
-                std::string field, type;
-                int len = 0, dec = 0;
-                f >> field >> type >> len >> dec;
-                if (type.size() != 1) at.fail("bad field " + p);
-                structure.push_back(Value::array({field, type, len, dec}));
-                types.push_back(type[0]);
-            }
-            DBCREATE(dos_name, Value::array(structure));
-            if (!__DBUSE(true, {}, dos_name, {}, false, false)) at.fail("table not opened");
-            continue;
+        try {
+            add_line(line, dos_name, columns, at);
+        } catch (const UnhandledError& e) {
+            at.fail(e.message);  // a value that its field refuses, a file not written...
         }
-        if (parts.size() != types.size()) at.fail("record with another number of fields");
-        DBAPPEND();
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            FIELDPUT(static_cast<int>(i) + 1, field_value(types[i], parts[i], at));
     }
+    if (columns.empty()) at.fail("no structure line");
     DBCOMMIT();
 }
 
