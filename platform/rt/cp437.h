@@ -40,18 +40,23 @@ constexpr int from_unicode(char32_t cp) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at s[i], advancing i; returns U+FFFD on a bad one.
+// Decodes one UTF-8 sequence at s[i], advancing i; returns U+FFFD on a bad
+// one. Overlong forms (C0 80 for NUL...), surrogates and code points past
+// U+10FFFF are bad too, so that no byte sequence stands for a character in
+// two ways.
 constexpr char32_t next_utf8(std::string_view s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i++);
     if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
     if (extra < 0 || i + extra > s.size()) return 0xFFFD;
     char32_t cp = c & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if ((byte(i) & 0xC0) != 0x80) return 0xFFFD;
         cp = (cp << 6) | (byte(i++) & 0x3F);
     }
+    constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
     return cp;
 }
 

@@ -33,5 +33,21 @@ TEST(Cp437, EveryByteRoundTripsThroughUnicode) {
     EXPECT_EQ(cp437::from_host("日"), "?");
 }
 
+TEST(Cp437, BadUtf8BecomesQuestionMarks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\xC3", "a?"},              // cut short
+        {"\xC3" "A", "?A"},           // no continuation: the next byte stands
+        {"\x82", "?"},                // a continuation alone
+        {"\xC0\x80", "?"},            // an overlong NUL
+        {"\xC1\x81", "?"},            // an overlong "A"
+        {"\xE0\x82\xA9", "?"},        // an overlong "é"
+        {"\xED\xA0\x80", "?"},        // a surrogate
+        {"\xF4\x90\x80\x80", "?"},    // past U+10FFFF
+        {"\xF8\x80\x80\x80\x80", "?????"},  // no such lead: each byte on its own
+        {"\xC3\xA9", "\x82"},         // é itself
+    };
+    for (const auto& [utf8, text] : cases) EXPECT_EQ(cp437::from_host(utf8), text) << utf8;
+}
+
 }  // namespace
 }  // namespace gesterr
