@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -297,10 +298,14 @@ void boot_from_text(std::string_view text, std::string_view file_name) {
 void boot() {
     auto file = platform_setting("MORVANE_MACHINE");
     if (!file) return boot_from_text("", "");
+    // A folder opens as a stream on the host and reads as nothing: refused
+    // apart, since an empty file is a valid profile of host defaults.
+    std::error_code ignored;
     std::ifstream in(*file, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf()))
+    if (!in || std::filesystem::is_directory(*file, ignored))
         throw StartupError{*file + ":0: cannot read the machine profile"};
+    std::ostringstream text;
+    text << in.rdbuf();  // nothing to copy from an empty file is no failure
     boot_from_text(text.str(), *file);
 }
 

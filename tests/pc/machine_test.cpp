@@ -312,12 +312,20 @@ TEST(Boot, ReadsTheFileNamedInTheSetting) {
     } catch (const StartupError& e) {
         EXPECT_EQ(e.message, path.string() + ":3: unknown section [bogus]");
     }
+    {
+        FILE* f = std::fopen(path.c_str(), "w");
+        std::fclose(f);
+    }
+    EXPECT_NO_THROW(boot()) << "an empty profile gives the host defaults";
     std::filesystem::remove(path);
-    try {
-        boot();
-        ADD_FAILURE() << "an unreadable profile must stop the start-up";
-    } catch (const StartupError& e) {
-        EXPECT_EQ(e.message, path.string() + ":0: cannot read the machine profile");
+    for (const auto& unreadable : {path, std::filesystem::temp_directory_path()}) {
+        setenv("MORVANE_MACHINE", unreadable.c_str(), 1);
+        try {
+            boot();
+            ADD_FAILURE() << unreadable << " must stop the start-up";
+        } catch (const StartupError& e) {
+            EXPECT_EQ(e.message, unreadable.string() + ":0: cannot read the machine profile");
+        }
     }
     unsetenv("MORVANE_MACHINE");
     boot();
