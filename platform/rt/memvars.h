@@ -1,4 +1,6 @@
-// Public memory variables of the run time (GETLIST...), by name.
+// Public memory variables of the run time (GETLIST...), by name, alive for
+// the whole run; and the queries about the input field being edited, which
+// this program, having no input fields of its own, answers as when none is.
 #pragma once
 #include <string>
 
@@ -6,7 +8,8 @@
 
 namespace gesterr {
 
-// Creates (or resets) a public variable.
+// Creates a public variable holding `initial`, or gives an existing one
+// that value.
 void memvar_public(const std::string& name, Value initial);
 // Its value; NIL when there is no such variable.
 Value memvar_get(const std::string& name);
