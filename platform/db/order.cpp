@@ -1,6 +1,7 @@
 #include "platform/db/order.h"
 
 #include "platform/dos/dos.h"
+#include "platform/rt/error.h"
 
 namespace gesterr::db {
 
@@ -45,6 +46,9 @@ std::unique_ptr<Order> Order::create(const std::string& host_path, std::string_v
 }
 
 std::string Order::search_key(const Value& v) const {
+    char kind = v.is_memo() ? 'C' : v.type();
+    if (kind != key_.kind())
+        throw ExprError{EG_DATATYPE, std::string("a value of kind ") + kind + " sought in keys of kind " + key_.kind()};
     return key_bytes(v, key_.kind(), key_.width(), key_.decimals(), false);
 }
 

@@ -39,7 +39,9 @@ public:
     // The key of the record that `read` reads.
     std::string key_of(const FieldReader& read) const { return key_.key(read); }
     // The search key of a value: cut, not padded, so a short text finds the
-    // first key that begins with it.
+    // first key that begins with it. Throws ExprError (EG_DATATYPE) for a
+    // value of another kind than the key's: a number has no place in an
+    // index of texts.
     std::string search_key(const Value& v) const;
     // True when the current entry's key begins with `search`.
     bool matches(std::string_view search) const;

@@ -409,6 +409,7 @@ void move(std::string_view operation, F&& step) {
 }
 
 bool seek(Area& a, const Value& key, bool soft) {
+    a.found = false;
     auto& o = *a.orders[a.order - 1];
     std::string search = o.search_key(key);
     o.index().seek(search);

@@ -56,6 +56,15 @@ TEST_F(Ordered, MovesAndSeeksInKeyOrder) {
     EXPECT_FALSE(FOUND());
     EXPECT_EQ(RECNO(), 1);
     EXPECT_TRUE(errors.empty());
+
+    // A number sought among texts is a data type error, not the first key.
+    DBSEEK("Hamon");
+    EXPECT_FALSE(DBSEEK(3));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_DATATYPE);
+    EXPECT_EQ(errors[0]->OPERATION, "DBSEEK");
+    EXPECT_FALSE(FOUND());
+    EXPECT_TRUE(EOF());
 }
 
 TEST_F(Ordered, SecondIndexAndNaturalOrder) {
