@@ -175,8 +175,6 @@ void set_handle_count(int files) {
 
 int handle_count() { return static_cast<int>(table().handles.size()); }
 
-bool handle_open(int handle) { return find(handle) != nullptr; }
-
 void reset_handles() {
     int files = handle_count();
     table().close_all();

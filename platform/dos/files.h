@@ -84,9 +84,6 @@ namespace gesterr::dos {
 void set_handle_count(int files);
 int handle_count();
 
-// True when the handle is open.
-bool handle_open(int handle);
-
 // Closes every handle and opens the standard devices again.
 void reset_handles();
 

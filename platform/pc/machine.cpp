@@ -346,19 +346,12 @@ void disk_free(const std::string& host_folder, Registers& r) {
 
 std::uint8_t inp(std::uint16_t port) {
     if (port != 0x71) return 0;
-    return cmos(g_cmos_index);
+    return g_cmos_index < 0x0A ? clock_register(g_cmos_index) : g_cmos[g_cmos_index];
 }
 
 void outp(std::uint16_t port, std::uint8_t value) {
     if (port == 0x70) g_cmos_index = value & 0x7F;
-    if (port == 0x71) {
-        if (g_cmos_index >= 0x0A) g_cmos[g_cmos_index] = value;
-    }
-}
-
-std::uint8_t cmos(int index) {
-    index &= 0x7F;
-    return index < 0x0A ? clock_register(index) : g_cmos[index];
+    if (port == 0x71 && g_cmos_index >= 0x0A) g_cmos[g_cmos_index] = value;
 }
 
 }  // namespace gesterr::pc

@@ -64,14 +64,11 @@ void hook_interrupt(int n, InterruptHandler handler);
 void disk_free(const std::string& host_folder, Registers& r);
 
 // Port input: 71h reads the CMOS register selected through 70h (bit 7 of
-// the index, the NMI mask, is ignored); every other port reads 0.
+// the index, the NMI mask, is ignored; the clock registers 00h-09h read the
+// moment of the call); every other port reads 0.
 std::uint8_t inp(std::uint16_t port);
-// Port output: 70h selects the CMOS register, 71h writes it; every other
-// write is ignored.
+// Port output: 70h selects the CMOS register, 71h writes it (the clock
+// registers keep following the clock); every other write is ignored.
 void outp(std::uint16_t port, std::uint8_t value);
-
-// The 128 CMOS registers as they stand (the clock registers 00h-09h read the
-// moment of the call).
-std::uint8_t cmos(int index);
 
 }  // namespace gesterr::pc

@@ -16,6 +16,8 @@ inline std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
     return ((static_cast<std::uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);
 }
 
+// Bytes, and words low byte first, at segment:offset. A word's second byte
+// at offset FFFFh is offset 0 of the same segment, as an 8086 reads it.
 std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
 void poke(std::uint8_t value, std::uint16_t segment, std::uint16_t offset);
 std::uint16_t peek_word(std::uint16_t segment, std::uint16_t offset);

@@ -208,10 +208,13 @@ TEST(Cmos, ProfileBytesOverrideAndChecksumFollows) {
 }
 
 TEST(Cmos, WrittenThroughPorts) {
-    boot_from_text("", "case");
+    boot_from_text("[runtime]\nclock = \"1991-03-21 14:05:09\"", "case");
     outp(0x70, 0x40);
     outp(0x71, 0xA5);
     EXPECT_EQ(read_cmos(0x40), 0xA5);
+    outp(0x70, 0x00);
+    outp(0x71, 0x59);
+    EXPECT_EQ(read_cmos(0x00), 0x09) << "the seconds keep following the clock";
 }
 
 TEST(Ports, OthersReadZeroAndIgnoreWrites) {
