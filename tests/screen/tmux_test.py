@@ -79,7 +79,7 @@ class Failure(Exception):
 class Pane:
     count = 0
 
-    def __init__(self, work, sample, term, hang_up):
+    def __init__(self, work, sample, term, hang_up=False):
         Pane.count += 1
         self.socket = "gesterr-test-%d-%d" % (os.getpid(), Pane.count)
         self.work = work
