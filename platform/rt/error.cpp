@@ -1,6 +1,7 @@
 #include "platform/rt/error.h"
 
 #include <array>
+#include <cstdio>
 
 namespace gesterr {
 namespace {
@@ -15,8 +16,12 @@ int& error_level() {
     return level;
 }
 
+// A code as a whole number; "%.15g" keeps any double printable, where a cast
+// to an integer would be undefined past its range.
 std::string number_text(double n) {
-    return std::to_string(static_cast<long long>(n));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", n);
+    return buf;
 }
 
 }  // namespace

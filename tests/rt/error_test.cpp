@@ -142,6 +142,17 @@ TEST_F(Errors, WithoutABlockTheErrorIsUnhandled) {
     } catch (const UnhandledError& u) {
         EXPECT_EQ(u.message, "Error BASE/1233  String overflow: SPACE");
     }
+    // Codes of any size are told as they are, with the file when there is one.
+    auto e = base_error(EG_OPEN, 0, "OPEN", {});
+    e->SUBSYSTEM = "DBFNTX";
+    e->SUBCODE = 1e20;
+    e->FILENAME = "EXEMPLE.DBF";
+    try {
+        raise(e);
+        FAIL() << "no error raised";
+    } catch (const UnhandledError& u) {
+        EXPECT_EQ(u.message, "Error DBFNTX/1e+20  Open error: OPEN (EXEMPLE.DBF)");
+    }
 }
 
 TEST_F(Errors, ErrorblockReturnsTheBlockItReplaces) {
