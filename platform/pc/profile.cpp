@@ -156,7 +156,7 @@ constexpr const char* kDiskettes = "none, 360K, 1.2M, 720K, 1.44M, 2.88M";
 
 int diskette(const Token& t) { return choice(t, {"none", "360K", "1.2M", "720K", "1.44M", "2.88M"}); }
 
-void set_memory_n(Profile& p, int n, const Token& t) { p.memory[n] = number_in(t, 0, 65535); }
+void set_memory_n(Profile& p, int n, const Token& t, long long max = 65535) { p.memory[n] = number_in(t, 0, max); }
 
 const std::vector<Entry>& entries() {
     // [memory] and [cmos] lines are read by the parser itself (their key is
@@ -245,8 +245,10 @@ const std::vector<Entry>& entries() {
          [](Profile& p, const Setting& s) { p.netname = text(s.value, 15); }},
         {{"runtime", "memory.0", "250", "0 to 65535", "MEMORY(0): KB free for character values"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 0, s.value); }},
-        {{"runtime", "memory.1", "180", "0 to 65535", "MEMORY(1): KB of the largest block for character values"},
-         [](Profile& p, const Setting& s) { set_memory_n(p, 1, s.value); }},
+        // A character value lives in one 64 KB segment: the largest block
+        // for them is at most 64 KB, and programs rate fragmentation by it.
+        {{"runtime", "memory.1", "60", "0 to 64", "MEMORY(1): KB of the largest block for character values"},
+         [](Profile& p, const Setting& s) { set_memory_n(p, 1, s.value, 64); }},
         {{"runtime", "memory.2", "280", "0 to 65535", "MEMORY(2): KB free for RUN"},
          [](Profile& p, const Setting& s) { set_memory_n(p, 2, s.value); }},
         {{"runtime", "memory.101", "48", "0 to 65535", "MEMORY(101): KB of heap in use"},

@@ -66,6 +66,7 @@ const BadCase bad_cases[] = {
     {"[dos]\nlabel.C = \"TWELVE_CHARS\"", "m.ini:2: text \"TWELVE_CHARS\" longer than 11 characters"},
     {"[dos]\nlabel.C = \"X\"\ndrive.C = \"\"\ndrive.D = \"/\"\ncurrent = D", "m.ini:2: drive C: of label.C is not mapped"},
     {"[dos]\nfiles = 7", "m.ini:2: value 7 out of range 8 to 255"},
+    {"[runtime]\nmemory.1 = 65", "m.ini:2: value 65 out of range 0 to 64"},
     {"[runtime]\nmemory.3 = 10", "m.ini:2: unknown key \"memory.3\" in [runtime]"},
     {"[runtime]\ncols = 200", "m.ini:2: value 200 out of range 40 to 132"},
     {"[runtime]\nclock = \"1991-02-30 00:00:00\"",
@@ -118,7 +119,7 @@ const GoodCase good_cases[] = {
      }},
     {"[dos]\ndrive.a = \"/\"\ncurrent = a", [](const Profile& p) { return p.current == 'A' && p.drives.at('A') == "/" && p.hard_disks() == 1; }},
     {"[dos]\ndrive.C = \"\"\ndrive.D = \"/\"\ncurrent = D", [](const Profile& p) { return !p.drives.contains('C') && p.hard_disks() == 1; }},
-    {"[runtime]\nmemory.0 = 300\nmemory.105 = 0", [](const Profile& p) { return p.memory.at(0) == 300 && p.memory.at(105) == 0 && p.memory.at(1) == 180; }},
+    {"[runtime]\nmemory.0 = 300\nmemory.105 = 0", [](const Profile& p) { return p.memory.at(0) == 300 && p.memory.at(105) == 0 && p.memory.at(1) == 60; }},
     {"[runtime]\nclock = \"1991-03-21 14:05:09\"", [](const Profile& p) { return p.clock == 669564309; }},
     {"[memory]\nFFFF:000E = FCh\nFE00:000E = \"IBM\" 0 1", [](const Profile& p) {
          return p.memory_bytes.size() == 2 && p.memory_bytes[0].address == 0xFFFFE && p.memory_bytes[1].bytes == std::string("IBM\0\1", 5);
