@@ -156,11 +156,11 @@ TEST_F(TablesTest, NumericAndDateKeysIndexInValueOrder) {
         int field;
         double step;  // less than the gap between two values (days are odd)
     };
-    for (auto [key, field, step] : {Case{"SOLDE", 1, 0.1}, Case{"NE", 2, 1}}) {
-        SCOPED_TRACE(key);
-        const bool date = field == 2;
+    for (const Case& c : {Case{"SOLDE", 1, 0.1}, Case{"NE", 2, 1}}) {
+        SCOPED_TRACE(c.key);
+        const bool date = c.field == 2;
         auto here = [&] {
-            Value v = FIELDGET(field);
+            Value v = FIELDGET(c.field);
             return std::pair{date ? v.date().julian : v.num(), RECNO()};
         };
         std::vector<std::pair<double, int>> expected;
@@ -169,7 +169,7 @@ TEST_F(TablesTest, NumericAndDateKeysIndexInValueOrder) {
             expected.push_back(here());
         }
         std::sort(expected.begin(), expected.end());
-        DBCREATEINDEX(dos(key), key);
+        DBCREATEINDEX(dos(c.key), c.key);
         std::vector<std::pair<double, int>> walked;
         for (DBGOTOP(); !EOF(); DBSKIP()) walked.push_back(here());
         EXPECT_EQ(walked, expected);
@@ -179,7 +179,7 @@ TEST_F(TablesTest, NumericAndDateKeysIndexInValueOrder) {
         for (auto it = expected.begin(); it != expected.end(); it = first_above(it->first)) {
             EXPECT_TRUE(DBSEEK(as_value(it->first), false)) << it->first;
             EXPECT_EQ(RECNO(), it->second) << it->first;
-            EXPECT_FALSE(DBSEEK(as_value(it->first + step), true)) << it->first;
+            EXPECT_FALSE(DBSEEK(as_value(it->first + c.step), true)) << it->first;
             auto next = first_above(it->first);
             EXPECT_EQ(RECNO(), next == expected.end() ? 81 : next->second) << it->first;
         }
