@@ -21,15 +21,8 @@ namespace {
 
 const std::string kArrow = "   -> ";
 
-// What the error dialog is asked to show: its title, 4 to 10 message lines
-// (the last one the call to choose), and the two disable flags (true locks
-// retry, resp. the default action).
-struct DialogRequest {
-    std::string title;
-    std::vector<std::string> lines;
-    std::array<bool, 2> disabled{};
-};
-
+// The dialog's lines: what went wrong, then where, then the call to choose.
+// The texts go in as they stand, neither cut nor padded.
 std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& dos_texts,
                                        const TextTable& generic_texts) {
     std::vector<std::string> lines;
@@ -37,6 +30,7 @@ std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& do
         lines.push_back("+ Description de l'erreur DOS");
         lines.push_back(kArrow + table_text(dos_texts, e.OSCODE));
     }
+    // The description itself is not shown, only the French text of its code.
     if (!EMPTY(e.DESCRIPTIO)) {
         lines.push_back("+ Description de l'erreur interne");
         lines.push_back(kArrow + table_text(generic_texts, e.GENCODE));
@@ -55,15 +49,10 @@ std::vector<std::string> message_lines(const ErrorObject& e, const TextTable& do
     return lines;
 }
 
-DialogRequest dialog_request(const ErrorObject& e, const TextTable& dos_texts,
-                             const TextTable& generic_texts) {
-    DialogRequest request;
-    request.lines = message_lines(e, dos_texts, generic_texts);
-    // Retry is offered only while fewer than four attempts have been counted.
-    request.disabled[0] = !(e.CANRETRY && e.TRIES < 4);
-    request.disabled[1] = !e.CANDEFAULT;
-    request.title = e.SEVERITY > 1 ? " Erreur ! " : " Problème ! "_cp;
-    return request;
+// True locks the choice: [0] retry, [1] the default action. Retry is offered
+// only while fewer than four attempts have been counted.
+std::array<bool, 2> disable_flags(const ErrorObject& e) {
+    return {!(e.CANRETRY && e.TRIES < 4), !e.CANDEFAULT};
 }
 
 }  // namespace
@@ -94,11 +83,13 @@ Value DEF_ERROR(const ErrorRef& e) {
     if (e->GENCODE == 5) return 0;
 
     const bool saved_cancel = SETCANCEL(false);
-    const DialogRequest request = dialog_request(*e, dos_texts, generic_texts);
+    const std::vector<std::string> lines = message_lines(*e, dos_texts, generic_texts);
+    const std::array<bool, 2> disabled = disable_flags(*e);
     // The dialog goes to the screen even while the application prints.
     const Value saved_device = SET(_SET_DEVICE);
     SET(_SET_DEVICE, "SCREEN");
-    frame.here(); const int choice = ERROR_MSG(request.title, request.lines, request.disabled);
+    const std::string title = e->SEVERITY > 1 ? " Erreur ! " : " Problème ! "_cp;
+    frame.here(); const int choice = ERROR_MSG(title, lines, disabled);
     SETCANCEL(saved_cancel);
     // Only a retry puts the device back: the other choices leave the
     // application's output on the screen.

@@ -233,17 +233,17 @@ TEST_F(Handler, DialogShowsTitleAndLines) {
     }
 }
 
-// The flags lock the dialog's letters: a locked retry or default letter is
-// ignored and the next key decides.
+// Each flag locks its own letter: a locked retry or default letter is
+// ignored and the "S" after it decides.
 TEST_F(Handler, FlagsReachTheDialog) {
     for (const auto& c : dialog_cases) {
         SCOPED_TRACE(c.what);
         start(250);
-        type("RAS");
-        const Outcome expected = !c.disabled[0]   ? Outcome::True
-                                 : !c.disabled[1] ? Outcome::False
-                                                  : Outcome::Break;
-        EXPECT_EQ(run(error_with(c.fill)), expected);
+        type("RS");
+        EXPECT_EQ(run(error_with(c.fill)), c.disabled[0] ? Outcome::Break : Outcome::True);
+        start(250);
+        type("AS");
+        EXPECT_EQ(run(error_with(c.fill)), c.disabled[1] ? Outcome::Break : Outcome::False);
     }
 }
 
@@ -266,7 +266,10 @@ TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
     DEVPOS(7, 12);
     type("x");
     ASSERT_EQ(INKEY(), 'x');
-    type("Q");
+    // While the dialog waits, Insert goes off and Caps Lock on.
+    auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'Q', false}});
+    waits->on_wait = [] { pc::poke(0x50, 0x0040, 0x0017); };
+    screen::install(std::move(waits));
     auto e = error_with(space_error);
     EXPECT_EQ(run(e), Outcome::Quit);
     ASSERT_TRUE(last_report_call());
@@ -328,7 +331,7 @@ TEST_F(Handler, ErrorsysInstallsTheHandler) {
     const auto& stack = seen->seen[0].stack;
     auto at = std::find_if(stack.begin(), stack.end(), [](const auto& f) { return f.first == "DEF_ERROR"; });
     ASSERT_NE(at, stack.end());
-    EXPECT_EQ(at->second, test::source_line("handler/def_error.cpp", "ERROR_MSG(request"));
+    EXPECT_EQ(at->second, test::source_line("handler/def_error.cpp", "ERROR_MSG(title"));
     ASSERT_NE(at + 1, stack.end());
     EXPECT_EQ((at + 1)->first, "(b)ERRORSYS");
 }
