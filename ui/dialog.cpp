@@ -60,10 +60,10 @@ void OMBRE(int mode, int top, int line_count, int non_col, int oui_col) {
     const int row = top + line_count + 2;
     const int selected = mode == 3 ? non_col : oui_col;
     const int other = mode == 3 ? oui_col : non_col;
-    write_at(row, other + 7, " ");
-    write_at(row + 1, other + 1, std::string(7, ' '));
     write_at(row, selected + 7, "▄"_cp);
     write_at(row + 1, selected + 1, std::string(7, "▀"_cp[0]));
+    write_at(row, other + 7, " ");
+    write_at(row + 1, other + 1, std::string(7, ' '));
 }
 
 }  // namespace
