@@ -26,10 +26,15 @@ const Choice kChoices[] = {
 
 class ErrorMsg : public test::ScreenTest {
 protected:
+    // Runs the dialog on the painted screen; each call must leave the
+    // screen, the colour and the cursor shape exactly as they were.
     int run(std::vector<int> keys, const std::vector<std::string>& lines, std::array<bool, 2> disabled = {},
             const std::string& title = " Problème ! "_cp) {
+        paint();
         rec->keys.assign(keys.begin(), keys.end());
-        return ERROR_MSG(title, lines, disabled);
+        const int choice = ERROR_MSG(title, lines, disabled);
+        expect_all_restored();
+        return choice;
     }
     void show(std::size_t i) {
         ASSERT_LT(i, rec->waits.size());
@@ -90,7 +95,6 @@ TEST_F(ErrorMsg, LettersChooseInEitherCase) {
     for (const auto& c : cases) {
         rec->waits.clear();
         EXPECT_EQ(run({c.key}, four_), c.choice) << char(c.key);
-        expect_all_restored();
     }
 }
 
@@ -98,7 +102,6 @@ TEST_F(ErrorMsg, LockedChoicesAreSunkenAndTheirLettersIgnored) {
     const std::vector<int> keys = {'R', 'a', 'r', 'A', K_ENTER, K_ESC, K_LEFT, K_RIGHT, K_UP, K_F1, -1, 'x', 's'};
     EXPECT_EQ(run(keys, four_, {true, true}), 3);
     ASSERT_EQ(rec->waits.size(), keys.size() + 1);
-    expect_all_restored();
     show(0);
     expect_choice(1, true);
     expect_choice(2, true);
@@ -135,7 +138,6 @@ TEST_F(ErrorMsg, TheKeyOfTheHalfSecondIsConsumed) {
     EXPECT_EQ(run({}, four_), 4);
     EXPECT_TRUE(rec->waits.empty());
     EXPECT_EQ(INKEY(), 0);
-    expect_all_restored();
 }
 
 TEST_F(ErrorMsg, TheLastLineIsTheCallToChoose) {
@@ -162,13 +164,6 @@ TEST_F(ErrorMsg, LongTextsAreCutAtTheEdgeOfTheRegion) {
     EXPECT_TRUE(untouched(3, 76));
     EXPECT_TRUE(untouched(18, 7));  // the fourteenth line falls outside
     expect_choice(1, false);
-    paint();
-    expect_all_restored();
-}
-
-TEST_F(ErrorMsg, RegionColourAndCursorAreRestored) {
-    run({'r'}, four_);
-    expect_all_restored();
 }
 
 }  // namespace

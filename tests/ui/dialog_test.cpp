@@ -32,12 +32,16 @@ Value lines_of(const std::vector<std::string>& texts) {
 
 class Dialog : public test::ScreenTest {
 protected:
-    // Runs DIALOG with the keys; every wait is recorded.
+    // Runs DIALOG on the painted screen with the keys, every wait recorded;
+    // each call must use all its keys and leave the screen, the colour and
+    // the cursor shape exactly as they were.
     Value run(std::vector<int> keys, const Value& config, const Value& lines, const Value& title,
               const Value& mode, const Value& frame = {}, const Value& colours = {}, const Value& beep = {}) {
+        paint();
         rec->keys.assign(keys.begin(), keys.end());
         Value result = DIALOG(config, lines, title, mode, frame, colours, beep);
         EXPECT_TRUE(rec->keys.empty());
+        expect_all_restored();
         return result;
     }
     // Puts the screen of wait i back into video memory, to read its cells.
@@ -121,13 +125,6 @@ TEST_F(Dialog, ThreeShortLinesInMode2) {
     expect_box_shadow(8, 28, 15, 51);
 }
 
-TEST_F(Dialog, ScreenColourAndCursorComeBackExactly) {
-    run({K_TAB, K_ENTER}, notice(), lines_of({"Un", "Deux"}), " Titre ", 2);
-    expect_all_restored();
-    run({K_ENTER}, notice(), lines_of({std::string(74, 'x')}), Value(), 1);
-    expect_all_restored();
-}
-
 TEST_F(Dialog, ClosingNoticeLayoutInMode1) {
     const std::vector<std::string> texts = {"Le rapport ERREUR.LOG est écrit"_cp, std::string(46, '-'), "",
                                             "Appuyez sur Entrée", "fin"};
@@ -143,8 +140,6 @@ TEST_F(Dialog, ClosingNoticeLayoutInMode1) {
     expect_text(15, 37, std::string(6, kHalfHigh), kShadeAttr);
     expect_cell(15, 36, ' ', kFrameAttr);
     expect_box_shadow(7, 14, 16, 63);
-    paint();
-    expect_all_restored();
 }
 
 TEST_F(Dialog, BoxPlaceFollowsLineCountAndWidth) {
@@ -161,7 +156,6 @@ TEST_F(Dialog, BoxPlaceFollowsLineCountAndWidth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " lines of " << c.width);
-        paint();
         rec->waits.clear();
         std::vector<std::string> texts(c.count, std::string(c.width, 'a'));
         if (c.count > 0) texts[0] = std::string(c.width, 'b');
@@ -174,8 +168,6 @@ TEST_F(Dialog, BoxPlaceFollowsLineCountAndWidth) {
             const std::string shown = std::string(std::min(c.width, 74), 'b');
             expect_text(c.top + 1, c.left + 1, centred(shown, W - 1), kLineAttr);
         }
-        paint();
-        expect_all_restored();
     }
 }
 
@@ -234,7 +226,6 @@ TEST_F(Dialog, KeysOfEachMode) {
         EXPECT_TRUE(result.exactly_equals(c.result));
         ASSERT_EQ(rec->waits.size(), c.waits.size());
         for (std::size_t i = 0; i < c.waits.size(); ++i) EXPECT_EQ(rec->waits[i].limit, c.waits[i]) << i;
-        expect_all_restored();
     }
 }
 
@@ -335,8 +326,6 @@ TEST_F(Dialog, WorksWithoutConfigurationAndWithAColourWithoutSlash) {
     show(0);
     expect_frame(9, 28, 14, 51);
     expect_selection(12, 31, true);  // the shadow colour is "N" on red
-    paint();
-    expect_all_restored();
 
     Value config = notice();
     config.at(DLG_COLOURS).store(1, "W");
@@ -346,8 +335,6 @@ TEST_F(Dialog, WorksWithoutConfigurationAndWithAColourWithoutSlash) {
     show(0);
     expect_cell(9, 28, kDouble[0], 0x07);
     expect_cell(12, 43, kHalfLow, 0x00);
-    paint();
-    expect_all_restored();
 }
 
 TEST_F(Dialog, ALongTitleStaysOnTheTopEdge) {
@@ -355,8 +342,6 @@ TEST_F(Dialog, ALongTitleStaysOnTheTopEdge) {
     show(0);
     expect_text(9, 28, std::string(24, 'T'), kTitleAttr);
     EXPECT_TRUE(untouched(9, 52));
-    paint();
-    expect_all_restored();
 }
 
 TEST(Shadow, DarkensTwoStripsAndKeepsTheCharacters) {
