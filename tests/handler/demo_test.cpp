@@ -17,6 +17,7 @@
 #include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
+#include "platform/rt/text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "report/report.h"
@@ -129,6 +130,15 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
         EXPECT_EQ(DBRELATION(1), "");
     });
     EXPECT_EQ(ALIAS(3), "");
+
+    // The relation's key is INFO's NOM: moving INFO moves EXEMPLE to the same
+    // person. The filter compares exactly, and NOM is 20 characters wide, so
+    // no record of INFO equals "talmix".
+    DBGOTO(4);
+    EXPECT_EQ(in_area(1, [] { return FIELDGET(FIELDPOS("NOM")).text(); }), PADR("Morvan", 20));
+    EXPECT_EQ(in_area(1, [] { return RECNO(); }), 5);  // not INFO's record number
+    DBGOTOP();
+    EXPECT_TRUE(EOF());
 
     // One dialog, the SPACE statement's line on the call stack.
     ASSERT_EQ(waits->seen.size(), 1u);
