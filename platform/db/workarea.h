@@ -105,21 +105,29 @@ std::string INDEXEXT();               // ".NTX"
 std::string INDEXKEY(int k = 0);      // k-th key expression, 0 the controlling one
 // Positions on the first visible record of the controlling order whose key
 // begins with `key`; sets and returns FOUND(). Not found: the phantom record,
-// or with `soft` (NIL: SET(_SET_SOFTSEEK)) the next greater key.
+// or with `soft` (NIL: SET(_SET_SOFTSEEK)) the next greater key. Raises
+// "No order" in natural order, and a data type error, leaving the area on
+// the phantom record, when `key` is not of the kind of the index key.
 bool DBSEEK(const Value& key, const Value& soft = {});
 // INDEX ON key TO file: writes an index of every record on the key
 // expression (".NTX" added), then makes it the only, controlling, order and
 // goes to its top.
 void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique = false);
 
-// Filter and relations of the selected area.
+// Filter and relations of the selected area. __DBSETFIL keeps the block,
+// which each movement evaluates with the area selected (a record is
+// visible when it answers true), and its text for DBFILTER(); the record
+// pointer stays where it is.
 void __DBSETFIL(const Value& block, std::string_view text);
 void DBCLEARFILTER();
-std::string DBFILTER();
+std::string DBFILTER();  // "" when there is no filter
 // A relation into the child area named by `child` (alias, or area number):
 // whenever this area moves, the child seeks `key`'s value in its controlling
-// order, or goes to that record number when it has no index. The child is
-// positioned at once.
+// order, or goes to that record number when it has no index; FOUND() of the
+// child tells whether it found one. The child is positioned at once. Raises
+// "Alias does not exist" for a child that is not open, and an argument error
+// for a relation that would lead back to this area (the areas would follow
+// each other for ever).
 void __DBSETREL(const Value& child, const Value& key, std::string_view text);
 void __DBCLEARR();
 std::string DBRELATION(int n = 1);  // "" when there is no n-th relation
