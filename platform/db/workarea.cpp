@@ -587,12 +587,15 @@ AreaScope::AreaScope(int area) : saved_(g_selected) {
 }
 
 AreaScope::AreaScope(std::string_view alias) : saved_(g_selected) {
-    g_selected = area_of(alias);
-    if (g_selected == 0) {
+    int n = area_of(alias);
+    if (n == 0) {
+        // Raised before the selection changes: an error block that leaves by
+        // BREAK unwinds through here without the destructor that restores it.
         auto e = make_error(EG_NOALIAS, 1002, upper(alias));
         e->SUBSYSTEM = "BASE";
         raise(e);
     }
+    g_selected = n;
 }
 
 AreaScope::~AreaScope() { g_selected = saved_; }

@@ -113,6 +113,11 @@ TEST_F(TablesTest, OpensInTheLowestFreeAreaAndQueriesInAnother) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_NOALIAS);
     EXPECT_EQ(SELECT(), 2);
+
+    // An error block that leaves by BREAK leaves the selection as it was.
+    ERRORBLOCK(Value::block([](std::span<Value>) -> Value { BREAK(); }));
+    BEGIN_SEQUENCE([] { in_area("NULLEPART", [] { return RECNO(); }); }, [](Value) {});
+    EXPECT_EQ(SELECT(), 2);
 }
 
 // Records 1 to 6 hold 1 to 6; the filter keeps the even ones and record 4
