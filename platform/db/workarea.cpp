@@ -235,6 +235,14 @@ void flush(Area& a) {
     a.appended = false;
 }
 
+// Copies the current record into the area's buffer, unless it is there
+// already, so that it no longer depends on the table's record blocks.
+void hold_record(Area& a) {
+    if (a.rec == a.buffer.data()) return;
+    a.buffer.assign(a.rec, a.rec + a.table->record_length());
+    a.rec = a.buffer.data();
+}
+
 // Makes the current record editable: copies it into the buffer and keeps its
 // keys for the index updates. False when a key could not be computed.
 bool begin_edit(Area& a) {
@@ -244,8 +252,7 @@ bool begin_edit(Area& a) {
             for (auto& o : a.orders) keys.push_back(key_of(a, *o, a.rec));
         }))
         return false;
-    a.buffer.assign(a.rec, a.rec + a.table->record_length());
-    a.rec = a.buffer.data();
+    hold_record(a);
     a.old_keys = std::move(keys);
     a.dirty = true;
     return true;
@@ -885,6 +892,10 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     Area* a = used_or_fail(op);
     if (!a) return;
     flush(*a);
+    // The scan below reuses the table's record blocks, where the current
+    // record may lie: a copy keeps it readable however the scan ends, an
+    // error block that leaves by BREAK included.
+    hold_record(*a);
     std::string full;
     Fault f;
     std::string host = host_of(with_extension(file, ".NTX"), &full, &f);

@@ -208,6 +208,27 @@ TEST_F(TablesTest, NewMemoGoesAfterTheLastBlockWhateverTheHeaderSays) {
     }
 }
 
+// A table cut short while it is open: the index scan meets a read fault,
+// and an error block that leaves by BREAK still leaves the current record
+// readable.
+TEST_F(TablesTest, TableCutShortDuringIndexCreation) {
+    std::vector<Array> rows;
+    for (int r = 1; r <= 1000; ++r) rows.push_back({"N" + std::to_string(r)});
+    make_table("COUPE", {Value::array({"NOM", "C", 10, 0})}, rows);
+    DBGOTO(3);
+    fs::resize_file(host("COUPE.DBF"), 6000);
+    ERRORBLOCK(Value::block([this](std::span<Value> args) -> Value {
+        errors.push_back(as_error(args[0]));
+        BREAK();
+    }));
+    BEGIN_SEQUENCE([this] { DBCREATEINDEX(dos("COUPE"), "NOM"); }, [](Value) {});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_READ);
+    EXPECT_EQ(errors[0]->OSCODE, 30);
+    EXPECT_EQ(RECNO(), 3);
+    EXPECT_EQ(FIELDGET(1).text(), "N3        ");
+}
+
 // Bytes changed at random in the table and memo file: every open either
 // fails with an error or gives a table whose records and memos all read
 // within bounds (the sanitizer build checks the reads).
