@@ -209,9 +209,14 @@ Fault Table::create(const std::string& host_path, const std::vector<Field>& fiel
     h[static_cast<std::size_t>(header_length) - 1] = kTerminator;
     h[static_cast<std::size_t>(header_length)] = kEndOfFile;
 
-    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return os_fault(errno);
-    Fault f = write_at(fd, h.data(), h.size(), 0);
+    // A table open anywhere holds its lock: it is not emptied under its user.
+    Fault f;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        f = errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
+    else if (::ftruncate(fd, 0) != 0) f = os_fault(errno);
+    else f = write_at(fd, h.data(), h.size(), 0);
     if (::close(fd) != 0 && !f) f = os_fault(errno);
     return f;
 }

@@ -47,8 +47,9 @@ public:
     static std::unique_ptr<Table> open(const std::string& host_path, Access access, Fault* fault);
 
     // Writes a new empty table with these fields (names already checked) and
-    // the last-update date `year`/`month`/`day`. Returns a null fault on
-    // success, an os fault otherwise.
+    // the last-update date `year`/`month`/`day`, replacing any file of that
+    // name. Returns a null fault on success, an os fault otherwise: 32 when
+    // the file is open as a table (it is then left as it was).
     static Fault create(const std::string& host_path, const std::vector<Field>& fields, int year,
                         int month, int day);
 

@@ -120,6 +120,19 @@ TEST_F(TablesTest, LockedTableSetsNetErr) {
     ::close(fd);
 }
 
+// Creating a table over one that is open does not empty it.
+TEST_F(TablesTest, CreateOverAnOpenTableIsRefused) {
+    make_table("OUVERTE", {Value::array({"A", "C", 3, 0})}, {{"abc"}});
+    DBCREATE(dos("OUVERTE"), Value::array({Value::array({"B", "N", 5, 0})}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_CREATE);
+    EXPECT_EQ(errors[0]->OSCODE, 32);
+    EXPECT_EQ(errors[0]->FILENAME, dos("OUVERTE.DBF"));
+    DBCLOSEALL();
+    ASSERT_TRUE(__DBUSE(true, {}, dos("OUVERTE"), {}, {}, false));
+    EXPECT_EQ(FIELDGET(1).text(), "abc");
+}
+
 // A valid two-field table, damaged one way per case.
 TEST_F(TablesTest, DamagedTableIsACorruptionError) {
     make_table("BON", {Value::array({"NAME", "C", 10, 0}), Value::array({"AMT", "N", 8, 2})},
