@@ -24,6 +24,13 @@ constexpr std::size_t kFirstBlockBytes = 4 * 1024;
 
 Fault corrupt(std::string what) { return Fault{Fault::corrupt, 0, std::move(what)}; }
 
+// Takes a host lock (LOCK_SH or LOCK_EX) without waiting. Returns a null
+// fault, or DOS error 32, a sharing violation, when another open holds one.
+Fault lock(int fd, int how) {
+    if (::flock(fd, how | LOCK_NB) == 0) return {};
+    return errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
+}
+
 void header_date(unsigned char* h, int year, int month, int day) {
     h[1] = static_cast<unsigned char>(year - 1900);
     h[2] = static_cast<unsigned char>(month);
@@ -60,10 +67,7 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
     std::uint64_t size = 0;
     t->fd_ = open_file(host_path, access.read_only, &size, fault);
     if (t->fd_ < 0) return nullptr;
-    if (::flock(t->fd_, (access.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        *fault = errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
-        return nullptr;
-    }
+    if ((*fault = lock(t->fd_, access.shared ? LOCK_SH : LOCK_EX))) return nullptr;
     *fault = t->read_header(size);
     if (*fault) return nullptr;
     return t;
@@ -212,11 +216,9 @@ Fault Table::create(const std::string& host_path, const std::vector<Field>& fiel
     int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return os_fault(errno);
     // A table open anywhere holds its lock: it is not emptied under its user.
-    Fault f;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        f = errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
-    else if (::ftruncate(fd, 0) != 0) f = os_fault(errno);
-    else f = write_at(fd, h.data(), h.size(), 0);
+    Fault f = lock(fd, LOCK_EX);
+    if (!f && ::ftruncate(fd, 0) != 0) f = os_fault(errno);
+    if (!f) f = write_at(fd, h.data(), h.size(), 0);
     if (::close(fd) != 0 && !f) f = os_fault(errno);
     return f;
 }
