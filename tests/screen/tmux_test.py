@@ -109,6 +109,12 @@ class Pane:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        # kill-server leaves the socket file behind in tmux's folder.
+        folder = os.environ.get("TMUX_TMPDIR", "/tmp") + "/tmux-%d" % os.getuid()
+        try:
+            os.unlink(os.path.join(folder, self.socket))
+        except OSError:
+            pass
 
 
 # Every wait of a case shares one bound, so that a case never lasts long.
