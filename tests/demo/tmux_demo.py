@@ -7,7 +7,6 @@ exit code 1 and leave the terminal as it was.
 Usage: tmux_demo.py DEMO. Exit code 0 when it passes, 1 when it fails, 77 when
 tmux is not installed."""
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -47,34 +46,6 @@ def first_wrong_row(lines, rows):
     return ""
 
 
-def cell_colours(lines):
-    """The SGR parameters in force at each cell of the lines that
-    capture-pane -e gave, row by row. tmux writes only what changes from one
-    cell to the next, the end of a line included: what is in force at the end
-    of a row still holds at the start of the next."""
-    rows, attributes, fg, bg = [], set(), None, None
-    for line in lines:
-        cells, i = [], 0
-        while i < len(line):
-            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-            if not m:
-                cells.append(attributes | {fg, bg} - {None})
-                i += 1
-                continue
-            for p in m.group(1).split(";"):
-                if p in ("", "0"):
-                    attributes, fg, bg = set(), None, None
-                elif p.startswith("3") or p.startswith("9"):
-                    fg = p
-                elif p.startswith("4") or p.startswith("10"):
-                    bg = p
-                else:
-                    attributes.add(p)
-            i += m.end()
-        rows.append(cells)
-    return rows
-
-
 # Row, first and last column, and the colours there (tmux-256color: 3x and 9x
 # foreground, 4x background, 5 blinking).
 COLOURS = [
@@ -101,7 +72,7 @@ COLOURS = [
 def wrong_colours(escaped):
     """'' when the cells of COLOURS have their colours, else the first that
     has not."""
-    rows = cell_colours(escaped)
+    rows = tmux_test.cell_colours(escaped)
     for r, first, last, sgr in COLOURS:
         cells = rows[r]
         for c in range(first, last + 1):

@@ -133,25 +133,38 @@ def wait_for(what, probe, ok=bool):
     raise Failure("timed out waiting for %s (last seen: %r)" % (what, value))
 
 
-def sgr_at(line, text):
-    """SGR parameters in force where `text` starts in `line` (tmux writes only
-    what changes from one cell to the next): attributes, foreground,
-    background."""
-    at = line.find(text)
-    if at < 0:
-        return set()
-    attributes, fg, bg = set(), None, None
-    for m in re.finditer(r"\x1b\[([0-9;]*)m", line[:at]):
-        for p in m.group(1).split(";"):
-            if p in ("", "0"):
-                attributes, fg, bg = set(), None, None
-            elif p.startswith("3") or p.startswith("9"):
-                fg = p
-            elif p.startswith("4") or p.startswith("10"):
-                bg = p
-            else:
-                attributes.add(p)
-    return attributes | {fg, bg} - {None}
+def cell_colours(lines):
+    """The SGR parameters in force at each cell of the lines that
+    capture-pane -e gave, row by row. tmux writes only what changes from one
+    cell to the next, the end of a line included: what is in force at the end
+    of a row still holds at the start of the next."""
+    rows, attributes, fg, bg = [], set(), None, None
+    for line in lines:
+        cells, i = [], 0
+        while i < len(line):
+            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+            if not m:
+                cells.append(attributes | {fg, bg} - {None})
+                i += 1
+                continue
+            for p in m.group(1).split(";"):
+                if p in ("", "0"):
+                    attributes, fg, bg = set(), None, None
+                elif p.startswith("3") or p.startswith("9"):
+                    fg = p
+                elif p.startswith("4") or p.startswith("10"):
+                    bg = p
+                else:
+                    attributes.add(p)
+            i += m.end()
+        rows.append(cells)
+    return rows
+
+
+def colours_at(lines, row, col):
+    """The SGR parameters in force at one cell; empty while it is not drawn."""
+    rows = cell_colours(lines)
+    return rows[row][col] if row < len(rows) and col < len(rows[row]) else set()
 
 
 def box_drawn(pane):
@@ -171,7 +184,7 @@ def run_case(sample, c):
                  lambda: pane.display("#{cursor_x} #{cursor_y} #{cursor_flag}"),
                  lambda v: v == "16 6 1")
         wait_for("the blinking line in %s" % sorted(LINE_SGR[term]),
-                 lambda: sgr_at(pane.lines(escapes=True)[6], "Une touche"),
+                 lambda: colours_at(pane.lines(escapes=True), 6, 6),
                  lambda v: v == LINE_SGR[term])
 
         if "signal" in c:
