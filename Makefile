@@ -2,6 +2,7 @@
 # make demo   set up, build, make the demonstration tables and run the driver
 # make build  set up and build only
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# make bench  build and run the benchmarks
 
 BUILD    ?= build
 SANBUILD ?= build-sanitize
@@ -43,6 +44,8 @@ sanitize: setup
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	$(BUILD)/bench/bench_scan
+	$(BUILD)/bench/bench_index
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)
