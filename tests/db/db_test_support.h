@@ -3,7 +3,6 @@
 // answers from a list.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"
+#include "tests/support/temp_folder.h"
 
 namespace gesterr::test {
 
@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 class TablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("db_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         db::close_all();
         reset_settings();
         previous_block_ = ERRORBLOCK(Value::block([this](std::span<Value> args) -> Value {
@@ -42,7 +37,6 @@ protected:
     void TearDown() override {
         db::close_all();
         ERRORBLOCK(previous_block_);
-        fs::remove_all(dir_);
     }
     // The DOS name of a file of the test folder.
     std::string dos(const std::string& name) const { return dos::dos_path(host(name)); }
@@ -63,7 +57,7 @@ protected:
     std::vector<ErrorRef> errors;
     std::vector<Value> answers;           // the block's answers, in order; then false
     std::function<void()> before_answer;  // runs before each answer is given
-    fs::path dir_;
+    TempFolder dir_{"db_"};
 
 private:
     Value previous_block_;

@@ -16,7 +16,7 @@ protected:
         for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
             fs::copy_file(fs::path(GESTERR_BINARY_DIR) / "demo" / f, dir_ / f);
         saved_dir_ = "\\" + dos::CURDIR();
-        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.string())), 0);
+        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
     }
     void TearDown() override {
         dos::change_directory(saved_dir_);

@@ -13,6 +13,7 @@
 #include "platform/db/keyexpr.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
+#include "tests/support/temp_folder.h"
 
 namespace gesterr::db {
 namespace {
@@ -22,13 +23,6 @@ using Entry = std::pair<std::string, std::uint32_t>;
 
 class NtxFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("ntx_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     std::unique_ptr<Ntx> build(const std::string& name, int key_size, const std::vector<Entry>& entries,
@@ -37,7 +31,7 @@ protected:
         for (const auto& [k, r] : entries) keys.add(k, r);
         return Ntx::create(path(name), NtxLayout{expression, key_size, 0, unique}, std::move(keys));
     }
-    fs::path dir_;
+    test::TempFolder dir_{"ntx_test_"};
 };
 
 std::vector<std::uint8_t> bytes_of(const std::string& file) {

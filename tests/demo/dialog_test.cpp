@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,23 +180,15 @@ struct Outcome {
 class Folder {
 public:
     Folder() {
-        static int count = 0;
-        root_ = fs::temp_directory_path() /
-                ("gesterr-demo-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "screens");
         fs::copy(fs::path(DEMO_PROGRAM).parent_path(), root_ / "d", fs::copy_options::recursive);
     }
-    ~Folder() { fs::remove_all(root_); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
     fs::path program_dir() const { return root_ / "d"; }
     fs::path screens() const { return root_ / "screens"; }
     fs::path output() const { return root_ / "output"; }
 
 private:
-    fs::path root_;
+    gesterr::test::TempFolder root_{"gesterr-demo-"};
 };
 
 // Runs the copied program with this key script and no terminal; a run that

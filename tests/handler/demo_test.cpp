@@ -2,7 +2,6 @@
 // the tables that the build makes, with ERRORSYS installed first as the
 // start-up code does.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -23,6 +22,8 @@
 #include "report/report.h"
 #include "tests/handler/waits.h"
 
+#include "tests/support/temp_folder.h"
+
 namespace gesterr {
 namespace {
 
@@ -31,14 +32,10 @@ namespace fs = std::filesystem;
 class Demo : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A short name, so that the dialog shows a file's whole path.
-        dir_ = fs::temp_directory_path() / ("hd" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
             fs::copy_file(fs::path(GESTERR_BINARY_DIR) / "demo" / f, dir_ / f);
         saved_dir_ = "\\" + dos::CURDIR();
-        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.string())), 0);
+        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
         db::close_all();
         pc::boot_from_text("", "test");
         reset_settings();
@@ -53,7 +50,6 @@ protected:
         screen::install(nullptr);
         ERRORBLOCK(Value());
         dos::change_directory(saved_dir_);
-        fs::remove_all(dir_);
     }
 
     // Runs the driver with these keys for the dialogs; true when it ended
@@ -73,7 +69,8 @@ protected:
 
     test::Waits* waits = nullptr;
     std::function<void()> on_wait;
-    fs::path dir_;
+    // A short name, so that the dialog shows a file's whole path.
+    test::TempFolder dir_{"hd"};
 
 private:
     std::string saved_dir_;

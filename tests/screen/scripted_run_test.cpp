@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -35,12 +37,6 @@ std::string slurp(const fs::path& p) {
 
 class SampleRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gesterr-screen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs the sample with the process's environment, minus every MORVANE_
     // setting, plus `settings` ("NAME=value").
@@ -74,7 +70,7 @@ protected:
         return r;
     }
 
-    fs::path dir_;
+    gesterr::test::TempFolder dir_{"gesterr-screen-"};
 };
 
 // The screen that the sample draws, built cell by cell from its description.
@@ -105,7 +101,7 @@ std::string expected_cells() {
 }
 
 TEST_F(SampleRun, DumpsTheScreenAtEveryWaitForAKey) {
-    Outcome r = run({"MORVANE_KEYS={ENTER}", "MORVANE_SCREENS=" + dir_.string()});
+    Outcome r = run({"MORVANE_KEYS={ENTER}", "MORVANE_SCREENS=" + dir_.path().string()});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -183,7 +179,7 @@ TEST_F(SampleRun, BadInputEndsWithOneLineAndCodeTwo) {
              "\n"},
         {{"MORVANE_KEYS=x", "MORVANE_SCREENS=" + missing},
          "MORVANE_SCREENS: cannot write to folder " + missing + ": " + std::strerror(ENOENT) + "\n"},
-        {{"MORVANE_SCREENS=" + dir_.string()},
+        {{"MORVANE_SCREENS=" + dir_.path().string()},
          "no terminal on standard input and output, and no key script in MORVANE_KEYS\n"},
     };
     for (const auto& c : cases) {
