@@ -13,7 +13,7 @@
 #include "platform/rt/settings.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
-#include "probes/status_key.h"
+#include "probes/machine.h"
 #include "report/report.h"
 
 namespace gesterr {

@@ -22,7 +22,7 @@ struct Process {
 
 // The executable: the kernel's link when there is one, else argv[0] made
 // absolute (a bare name is not searched for: "" then).
-std::string program_path(const char* argv0) {
+std::string executable(const char* argv0) {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
@@ -45,21 +45,26 @@ const Process& captured() {
 
 void capture_process(const char* argv0) {
     Process p;
-    p.program = program_path(argv0);
+    p.program = executable(argv0);
     for (char** e = environ; e && *e; ++e) p.environment.push_back(cp437::from_host(*e));
     process() = std::move(p);
 }
 
 const std::vector<std::string>& environment() { return captured().environment; }
 
+void set_environment(std::vector<std::string> strings) {
+    captured();
+    process()->environment = std::move(strings);
+}
+
+std::string program_path() {
+    const std::string& program = captured().program;
+    return program.empty() ? "" : cp437::from_host(dos_path(program));
+}
+
 }  // namespace gesterr::dos
 
 namespace gesterr {
-
-std::string ORIGIN() {
-    const std::string& program = dos::captured().program;
-    return program.empty() ? "" : cp437::from_host(dos::dos_path(program));
-}
 
 std::string NETNAME() { return pc::profile().netname; }
 

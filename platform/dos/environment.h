@@ -8,10 +8,6 @@
 
 namespace gesterr {
 
-// The running executable's host path in DOS form ("C:\work\app\demo"); ""
-// when it is not known or no drive holds it.
-std::string ORIGIN();
-
 // The workstation's network name: the profile's netname, else the host's
 // name; "" when there is none.
 std::string NETNAME();
@@ -29,11 +25,19 @@ double MEMORY(int n);
 
 namespace gesterr::dos {
 
+// The running executable's host path in DOS form ("C:\work\app\demo"), in
+// code page 437; "" when it is not known or no drive holds it.
+std::string program_path();
+
 // The process environment as captured at start-up ("NAME=value" each, in
 // the order of the host's environment block).
 const std::vector<std::string>& environment();
 
 // Captures the program's path and the environment (start-up).
 void capture_process(const char* argv0);
+
+// Puts these strings in place of the captured environment, in this order:
+// for a test that needs an environment of its own.
+void set_environment(std::vector<std::string> strings);
 
 }  // namespace gesterr::dos

@@ -90,7 +90,7 @@ TEST_F(Profiled, Int21DiskSpaceIsTheHostFoldersIn16BitFields) {
     EXPECT_EQ(DISKSPACE(17), 0);
 }
 
-TEST(Process, OriginIsTheExecutableInDosForm) {
+TEST(Process, ProgramPathIsTheExecutableInDosForm) {
     reset_for_test();
     capture_process(nullptr);
     char buffer[PATH_MAX];
@@ -98,7 +98,7 @@ TEST(Process, OriginIsTheExecutableInDosForm) {
     ASSERT_GT(n, 0);
     std::string expected = "C:" + std::string(buffer, n);
     std::replace(expected.begin(), expected.end(), '/', '\\');
-    EXPECT_EQ(ORIGIN(), cp437::from_host(expected));
+    EXPECT_EQ(program_path(), cp437::from_host(expected));
 }
 
 TEST(Process, EnvironmentStringsComeInTheirOrder) {
