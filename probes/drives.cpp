@@ -2,9 +2,9 @@
 
 #include "platform/pc/facts.h"
 #include "platform/rt/cp437.h"
-#include "probes/arguments.h"
 #include "probes/kit.h"
 #include "probes/native.h"
+#include "probes/support.h"
 
 namespace gesterr {
 namespace {
@@ -25,7 +25,7 @@ std::string CURDRIVE() {
     Value regs = Value::array_of(10);
     regs.store(R_AX, 0x1900);
     if (FT_INT86({pc::vec::kDos, regs}).logical())
-        drive = std::string(1, static_cast<char>('A' + (probes::word16(regs.at(R_AX)) & 0xFF))) + ":";
+        drive = std::string(1, static_cast<char>('A' + probes::low_byte(regs.at(R_AX)))) + ":";
     return drive;
 }
 
@@ -61,7 +61,7 @@ bool IS_PRINTER(const Value& printer, const Value& status) {
         regs.store(R_AX, 0x0200);
         regs.store(R_DX, number.num() - 1);
         if (FT_INT86({pc::vec::kPrinter, regs}).logical())
-            ready = LIT_PRT_C({probes::word16(regs.at(R_AX)) >> 8, status}).logical();
+            ready = LIT_PRT_C({probes::high_byte(regs.at(R_AX)), status}).logical();
     }
     return ready;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
-#include "probes/arguments.h"
+#include "probes/support.h"
 
 namespace gesterr {
 using probes::argument;

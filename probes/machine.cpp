@@ -2,30 +2,25 @@
 
 #include "platform/pc/facts.h"
 #include "platform/rt/cp437.h"
-#include "probes/arguments.h"
 #include "probes/kit.h"
 #include "probes/native.h"
+#include "probes/support.h"
 
 namespace gesterr {
 namespace {
-using probes::word16;
+using probes::high_byte;
+using probes::low_byte;
+using probes::peek_text;
 
 int peek_byte(int segment, int offset) { return static_cast<int>(FT_PEEK({segment, offset}).num()); }
 int peek_byte(pc::FarAddress at) { return peek_byte(at.segment, at.offset); }
 int bda_byte(int offset) { return peek_byte(pc::kBiosDataSegment, offset); }
 
-// A register element's low and high byte, from its 16-bit pattern.
-int low_byte(const Value& reg) { return word16(reg) & 0xFF; }
-int high_byte(const Value& reg) { return word16(reg) >> 8; }
-
 bool issue(int n, const Value& regs) { return FT_INT86({n, regs}).logical(); }
 
 // Whether `text` stands at segment:offset, byte for byte, case counting.
 bool SEARCH_PC(const std::string& text, int segment, int offset) {
-    std::string found;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        found += static_cast<char>(peek_byte(segment, offset + static_cast<int>(i)));
-    return found == text;
+    return peek_text(segment, offset, static_cast<int>(text.size())) == text;
 }
 
 bool SEARCH_PC(const std::string& text, pc::FarAddress at) { return SEARCH_PC(text, at.segment, at.offset); }
@@ -51,10 +46,7 @@ std::string MARQUE_PC() {
 
 std::string DATE_BIOS() {
     if (MARQUE_PC().find("IBM") == std::string::npos) return "?";
-    std::string date;
-    for (int i = 0; i < 8; ++i)
-        date += static_cast<char>(peek_byte(pc::rom::kBiosDate.segment, pc::rom::kBiosDate.offset + i));
-    return date;
+    return peek_text(pc::rom::kBiosDate.segment, pc::rom::kBiosDate.offset, 8);
 }
 
 Value BIOS_EQUIP() {

@@ -4,8 +4,8 @@
 
 #include "platform/dos/files.h"
 #include "platform/pc/facts.h"
-#include "probes/arguments.h"
 #include "probes/kit.h"
+#include "probes/support.h"
 
 namespace gesterr {
 
@@ -30,11 +30,7 @@ double EMS() {
     Value regs = Value::array_of(10);
     regs.store(R_AX, 0x3500 | pc::vec::kExpandedMemory);
     if (!FT_INT86({pc::vec::kDos, regs}).logical()) return -1;
-    // The segment comes back signed; FT_PEEK takes its 16-bit pattern.
-    const Value segment = regs.at(R_ES);
-    std::string name;
-    for (int i = 0; i < 8; ++i)
-        name += static_cast<char>(FT_PEEK({segment, pc::kDeviceNameOffset + i}).num());
+    const std::string name = probes::peek_text(regs.at(R_ES), pc::kDeviceNameOffset, 8);
     if (name == "EMMXXXX0") return 1;
     if (name == "$MMXXXX0") return 2;
     if (name == "EMMQXXX0") return 3;

@@ -3,8 +3,8 @@
 #include "platform/dos/environment.h"
 #include "platform/pc/facts.h"
 #include "platform/rt/cp437.h"
-#include "probes/arguments.h"
 #include "probes/kit.h"
+#include "probes/support.h"
 
 namespace gesterr {
 using probes::argument;

@@ -1,6 +1,8 @@
-#include "probes/arguments.h"
+#include "probes/support.h"
 
 #include <cmath>
+
+#include "probes/kit.h"
 
 namespace gesterr::probes {
 
@@ -18,6 +20,13 @@ std::uint16_t word16(const Value& v) {
     double r = std::fmod(std::trunc(n), 65536.0);
     if (r < 0) r += 65536.0;
     return static_cast<std::uint16_t>(r);
+}
+
+std::string peek_text(const Value& segment, int offset, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += static_cast<char>(static_cast<int>(FT_PEEK({segment, offset + i}).num()));
+    return text;
 }
 
 }  // namespace gesterr::probes
