@@ -8,7 +8,8 @@ BUILD    ?= build
 SANBUILD ?= build-sanitize
 JOBS     ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread
+            libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread \
+            libpng-dev zlib1g-dev console-data git
 
 .PHONY: all setup build test demo sanitize bench clean
 
@@ -46,6 +47,11 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/bench_scan
 	$(BUILD)/bench/bench_index
+
+# make pictures  remake the README's pictures (docs/pictures) from scripted runs
+.PHONY: pictures
+pictures: build
+	sh tools/make_pictures.sh $(BUILD) docs/pictures
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

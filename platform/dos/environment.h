@@ -18,7 +18,8 @@ std::string VERSION();
 // Memory figures in kilobytes for n = 0 (free for character values), 1
 // (largest free block for them), 2 (free for RUN), 101 (heap in use), 104
 // (free virtual memory), 105 (unallocated expanded memory): the profile's
-// memory.N, else its defaults. 0 for any other n.
+// memory.N, else the profile table's fixed defaults: nothing is measured on
+// the host. 0 for any other n.
 double MEMORY(int n);
 
 }  // namespace gesterr

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -240,9 +241,11 @@ struct Case {
 };
 
 // Quit ends through the report (exit code 1) and stop through a BREAK that
-// finds no recovery block (exit code 0); after the chosen letter the half
-// second wait shows that button pressed. Locked letters, keys that are no
-// choice and lower case change nothing on the screen.
+// finds no recovery block (exit code 0): control never comes back to the
+// failed operation. After the chosen letter the half second wait shows that
+// button pressed. Locked letters, keys that are no choice and lower case
+// change nothing on the screen. One screen is dumped at every wait for a key,
+// and no other.
 const Case kCases[] = {
     {"Quit", "Q{WAIT}{ENTER}", 1, {0, 4}},
     {"Stop", "S", 0, {0, 3}},
@@ -258,8 +261,8 @@ TEST_P(DemoDialog, ScreensCellByCell) {
     const Case& c = GetParam();
     const Outcome run = run_demo(c.keys);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
-    ASSERT_GE(run.screens.size(), c.pressed.size()) << run.output;
-    for (std::size_t i = 0; i < c.pressed.size(); ++i)
+    EXPECT_EQ(run.screens.size(), c.pressed.size()) << run.output;
+    for (std::size_t i = 0; i < std::min(run.screens.size(), c.pressed.size()); ++i)
         if (const std::string d = differences(run.screens[i], dialog(c.pressed[i]).cells); !d.empty())
             ADD_FAILURE() << "screen " << i + 1 << " (button " << c.pressed[i]
                           << " pressed, 0 none) differs:\n" << d;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The demonstration program as a user runs it, with a key script and screen
-# dumps, in a temporary copy of its folder: the dialog of its string
-# overflow, the quit and stop choices, and a missing table that reaches the
-# handler before the driver's first statement is done.
+# dumps, in a temporary copy of its folder: a missing table reaches the
+# handler before the driver's first statement is done. (The string overflow
+# dialog and its quit and stop choices are checked cell by cell in
+# tests/demo/dialog_test.cpp.)
 # Usage: demo_runs.sh DEMO_FOLDER
 set -u
 fail=0
@@ -30,24 +31,10 @@ expect_dumps() {
     [ "$n" = "$2" ] || { echo "FAIL $1: $n screens, expected $2"; fail=1; }
 }
 
-run quit 'Q{WAIT}{ENTER}'
-expect_rc quit 1
-expect_shown quit 0001.txt "Problème !"
-expect_shown quit 0001.txt "│ + Description de l'erreur interne"
-expect_shown quit 0001.txt "│    -> Dépassement de chaîne"
-expect_shown quit 0001.txt "│ + Opération fautive"
-expect_shown quit 0001.txt "│    -> SPACE"
-expect_shown quit 0001.txt "│      <<< CHOISISSEZ UNE ACTION... >>>"
-
-# Stop: the BREAK finds no recovery block and ends the program; control
-# never comes back to the failed operation.
-run stop 'S'
-expect_rc stop 0
-expect_dumps stop 2  # the dialog, and the half second of the pressed button
-
 mv EXEMPLE.DBF EXEMPLE.BAK
-run missing 'Q'
+run missing 'Q{WAIT}{ENTER}'
 expect_rc missing 1
+expect_dumps missing 2  # the dialog, and the half second of the pressed button
 expect_shown missing 0001.txt "Erreur !"
 expect_shown missing 0001.txt "│    -> Fichier introuvable"
 expect_shown missing 0001.txt "│ + Fichier incriminé"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
 #include "platform/rt/cp437.h"
 
 namespace gesterr {
@@ -11,17 +14,32 @@ TEST(Cp437, LiteralsAreConvertedAtCompileTime) {
     EXPECT_EQ("╔═╗║╝═╚║"_cp, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA");
 }
 
-TEST(Cp437, GlyphsOfTheCharacterGenerator) {
-    struct Case {
-        unsigned char byte;
-        char32_t glyph;
-    };
-    const Case cases[] = {
-        {0x00, U' '}, {0x01, U'☺'}, {0x0F, U'☼'}, {0x1F, U'▼'}, {0x7F, U'⌂'}, {0x80, U'Ç'},
-        {0x82, U'é'}, {0x9E, U'₧'}, {0xA8, U'¿'}, {0xB0, U'░'}, {0xC5, U'┼'}, {0xDB, U'█'},
-        {0xE1, U'ß'}, {0xE6, U'µ'}, {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
-    };
-    for (const auto& c : cases) EXPECT_EQ(cp437::to_unicode[c.byte], c.glyph) << int(c.byte);
+// Every byte as the PC's character generator draws it, 16 a row from 00h;
+// byte 0 shows blank and FFh is the no-break space.
+const char32_t kGlyphs[] =
+    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"
+    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+    U" !\"#$%&'()*+,-./"
+    U"0123456789:;<=>?"
+    U"@ABCDEFGHIJKLMNO"
+    U"PQRSTUVWXYZ[\\]^_"
+    U"`abcdefghijklmno"
+    U"pqrstuvwxyz{|}~⌂"
+    U"ÇüéâäàåçêëèïîìÄÅ"
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+    U"áíóúñÑªº¿⌐¬½¼¡«»"
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    U"αßΓπΣσµτΦΘΩδ∞φε∩"
+    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+
+TEST(Cp437, EveryGlyphOfTheCharacterGenerator) {
+    static_assert(std::size(kGlyphs) == 257);  // and the final NUL
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(static_cast<std::uint32_t>(cp437::to_unicode[b]),
+                  static_cast<std::uint32_t>(kGlyphs[b]))
+            << "byte " << std::hex << b;
 }
 
 TEST(Cp437, EveryByteRoundTripsThroughUnicode) {

@@ -67,6 +67,7 @@ TEST_F(Button, CaptionsMarksAndWidthsDrawRaisedAndSunken) {
         {"Fin~", Value(), "Fin", 3, 4},  // empty hot letter: the right edge stays
         {"~A~B", Value(), "AB", 2, 1},
         {"~Abcdefghij", 8, "Abcdef", 6, 1},
+        {"abcde~fghij", 8, "abcdef", 6, 6},  // the hot letter in the last inner cell stays
         {"abcdef~ghij", 8, "abcdef", 6, 0},  // the hot letter was cut away
         {"~Oui", 12, "Oui", 10, 1},          // seven inner cells keep the screen
         {"Oui", 0, "Oui", 3, 0},

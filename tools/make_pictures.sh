@@ -1,0 +1,30 @@
+#!/bin/sh
+# Remakes the README's pictures: each is a screen dump of a scripted run,
+# drawn by screen_png. The runs use a copy of the program's folder, so the
+# build folder stays as it was.
+# Usage: make_pictures.sh BUILD_FOLDER PICTURE_FOLDER
+set -eu
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/picturesXXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# picture NAME PROGRAM KEYS SCREEN: runs PROGRAM (a path under the build
+# folder) from its folder with the key script KEYS and draws its screen dump
+# number SCREEN (0001 is the first wait for a key) as NAME.png.
+picture() {
+    rm -rf "$work/run"
+    mkdir -p "$work/run/screens"
+    cp -r "$(dirname "$build/$2")" "$work/run/folder"
+    (cd "$work/run/folder" &&
+     MORVANE_KEYS=$3 MORVANE_SCREENS="$work/run/screens" "./$(basename "$2")" </dev/null >/dev/null 2>&1) || :
+    if [ ! -f "$work/run/screens/$4.bin" ]; then
+        echo "make_pictures: $1: the run of $2 with '$3' dumped no screen $4" >&2
+        exit 1
+    fi
+    "$build/tools/screen_png" "$work/run/screens/$4.bin" "$out/$1.png"
+    echo "$out/$1.png"
+}
+
+picture error-dialog demo/demo 'Q{WAIT}{ENTER}' 0001

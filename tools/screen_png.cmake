@@ -1,0 +1,9 @@
+# Pictures of screen dumps: the library that reads console fonts and draws
+# and writes them, and the command screen_png.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+add_library(screen_picture STATIC ${CMAKE_CURRENT_LIST_DIR}/screen_picture.cpp)
+target_include_directories(screen_picture PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(screen_picture PUBLIC PNG::PNG ZLIB::ZLIB)
+add_executable(screen_png ${CMAKE_CURRENT_LIST_DIR}/screen_png.cpp)
+target_link_libraries(screen_png PRIVATE screen_picture)
