@@ -64,11 +64,10 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
     *fault = {};
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
-    std::uint64_t size = 0;
-    t->fd_ = open_file(host_path, access.read_only, &size, fault);
-    if (t->fd_ < 0) return nullptr;
-    if ((*fault = lock(t->fd_, access.shared ? LOCK_SH : LOCK_EX))) return nullptr;
-    *fault = t->read_header(size);
+    t->file_ = File::open(host_path, access.read_only ? File::read_only : File::read_write, fault);
+    if (*fault) return nullptr;
+    if ((*fault = lock(t->file_.fd(), access.shared ? LOCK_SH : LOCK_EX))) return nullptr;
+    *fault = t->read_header(t->file_.size());
     if (*fault) return nullptr;
     return t;
 }
@@ -76,7 +75,7 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
 Fault Table::read_header(std::uint64_t file_size) {
     unsigned char h[kHeaderSize];
     if (file_size < kHeaderSize + 1) return corrupt("file shorter than a table header");
-    if (Fault f = read_at(fd_, h, kHeaderSize, 0)) return f;
+    if (Fault f = read_at(file_.fd(), h, kHeaderSize, 0)) return f;
     version_ = h[0];
     if (version_ != 0x03 && version_ != 0x83) return corrupt("not a dBASE III table");
     memo_ = version_ == 0x83;
@@ -91,7 +90,7 @@ Fault Table::read_header(std::uint64_t file_size) {
         return corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (Fault f = read_at(fd_, d.data(), d.size(), kHeaderSize)) return f;
+    if (Fault f = read_at(file_.fd(), d.data(), d.size(), kHeaderSize)) return f;
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {
@@ -128,9 +127,7 @@ Fault Table::read_header(std::uint64_t file_size) {
     return {};
 }
 
-Table::~Table() {
-    if (fd_ >= 0) ::close(fd_);
-}
+Table::~Table() = default;
 
 const char* Table::record(std::uint32_t n, Fault* fault) {
     *fault = {};
@@ -149,7 +146,7 @@ const char* Table::record(std::uint32_t n, Fault* fault) {
         std::uint32_t take = std::min(per_block, count_ - n + 1);
         cache_.resize(static_cast<std::size_t>(take) * record_length_);
         cached_ = 0;
-        if (read_at(fd_, cache_.data(), cache_.size(),
+        if (read_at(file_.fd(), cache_.data(), cache_.size(),
                     header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
             *fault = Fault{Fault::os, 30, ""};  // read fault
             return nullptr;
@@ -165,7 +162,7 @@ Fault Table::write(std::uint32_t n, const char* bytes) {
     if (n < 1 || n > count_ + 1) return corrupt("record number out of range");
     std::vector<char> out(bytes, bytes + record_length_);
     if (n >= count_) out.push_back(kEndOfFile);
-    if (auto f = write_at(fd_, out.data(), out.size(),
+    if (auto f = write_at(file_.fd(), out.data(), out.size(),
                           header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_))
         return f;
     if (n > count_) count_ = n;
@@ -181,7 +178,7 @@ Fault Table::write_header(int year, int month, int day) {
     h[0] = version_;
     header_date(h, year, month, day);
     put32(h + 4, count_);
-    if (auto f = write_at(fd_, h, sizeof h, 0)) return f;
+    if (auto f = write_at(file_.fd(), h, sizeof h, 0)) return f;
     year_ = year;
     month_ = month;
     day_ = day;
@@ -213,14 +210,15 @@ Fault Table::create(const std::string& host_path, const std::vector<Field>& fiel
     h[static_cast<std::size_t>(header_length) - 1] = kTerminator;
     h[static_cast<std::size_t>(header_length)] = kEndOfFile;
 
-    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return os_fault(errno);
+    Fault f;
+    File file = File::open(host_path, File::create, &f);
+    if (f) return f;
     // A table open anywhere holds its lock: it is not emptied under its user.
-    Fault f = lock(fd, LOCK_EX);
-    if (!f && ::ftruncate(fd, 0) != 0) f = os_fault(errno);
-    if (!f) f = write_at(fd, h.data(), h.size(), 0);
-    if (::close(fd) != 0 && !f) f = os_fault(errno);
-    return f;
+    f = lock(file.fd(), LOCK_EX);
+    if (!f && ::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
+    if (!f) f = write_at(file.fd(), h.data(), h.size(), 0);
+    Fault closed = file.close();
+    return f ? f : closed;
 }
 
 }  // namespace gesterr::db

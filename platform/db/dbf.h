@@ -12,16 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace gesterr::db {
+#include "platform/db/fileio.h"
 
-// Why a file operation failed: a DOS error (open, lock, read, write) or a
-// file whose content contradicts itself (corruption).
-struct Fault {
-    enum Kind { none, os, corrupt } kind = none;
-    int dos_error = 0;  // for os: 2 missing, 5 refused, 32 locked by another...
-    std::string detail;  // for corrupt: what was wrong, in English
-    explicit operator bool() const { return kind != none; }
-};
+namespace gesterr::db {
 
 struct Field {
     std::string name;  // upper case, at most 10 characters
@@ -86,7 +79,7 @@ private:
     Table() = default;
     Fault read_header(std::uint64_t file_size);
 
-    int fd_ = -1;
+    File file_;
     bool read_only_ = false;
     std::uint8_t version_ = 0x03;
     bool memo_ = false;

@@ -12,21 +12,57 @@ namespace gesterr::db {
 
 Fault os_fault(int err) { return Fault{Fault::os, dos::error_from_errno(err), ""}; }
 
-int open_file(const std::string& host_path, bool read_only, std::uint64_t* size, Fault* fault) {
+File File::open(const std::string& host_path, Mode mode, Fault* fault) {
     *fault = {};
-    int fd = ::open(host_path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    File file;
+    file.handle_ = dos::HeldHandle::take();
+    if (!file.handle_) {
+        *fault = Fault{Fault::os, 4, ""};  // too many open files
+        return file;
+    }
+    int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
+    int fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         *fault = os_fault(errno);
-        return -1;
+        return File();
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         *fault = S_ISREG(st.st_mode) ? os_fault(errno) : Fault{Fault::os, 5, ""};
         ::close(fd);
-        return -1;
+        return File();
     }
-    *size = static_cast<std::uint64_t>(st.st_size);
-    return fd;
+    file.fd_ = fd;
+    file.size_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
+}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_) {
+    other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        handle_ = std::move(other.handle_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Fault File::close() {
+    int fd = fd_;
+    fd_ = -1;
+    handle_ = dos::HeldHandle();
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return os_fault(errno);
+    return {};
 }
 
 Fault read_at(int fd, void* to, std::size_t n, std::uint64_t at) {

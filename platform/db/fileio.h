@@ -1,20 +1,54 @@
 // Host file access shared by the table, memo and index files: opening a
-// regular file, positioned reads and writes retried on interruption, and the
-// little-endian integers of their headers. Failures come back as Faults
-// carrying the DOS error; nothing here throws.
+// regular file with the DOS handle it takes, positioned reads and writes
+// retried on interruption, and the little-endian integers of their headers.
+// Failures come back as Faults carrying the DOS error; nothing here throws.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/db/dbf.h"
+#include "platform/dos/files.h"
 
 namespace gesterr::db {
 
-// Opens a regular file read-only or read-write. Returns the descriptor, with
-// the file's size in *size, or -1 with *fault set: an os fault with the DOS
-// error (5 for a folder or a device).
-int open_file(const std::string& host_path, bool read_only, std::uint64_t* size, Fault* fault);
+// Why a file operation failed: a DOS error (open, lock, read, write) or a
+// file whose content contradicts itself (corruption).
+struct Fault {
+    enum Kind { none, os, corrupt } kind = none;
+    int dos_error = 0;  // for os: 2 missing, 5 refused, 32 locked by another...
+    std::string detail;  // for corrupt: what was wrong, in English
+    explicit operator bool() const { return kind != none; }
+};
+
+// An open host file and the DOS handle it holds, both given back when the
+// object ends.
+class File {
+public:
+    enum Mode { read_only, read_write, create };
+    // Takes the lowest free DOS handle, then opens the file: an existing
+    // regular file read-only or read-write, or with `create` read-write,
+    // made when missing (not emptied). Returns the open file; an empty one
+    // with *fault set: an os fault with DOS error 4 when the handle table is
+    // full, the host's error, 5 for a folder or a device.
+    static File open(const std::string& host_path, Mode mode, Fault* fault);
+
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The size the file had when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Closes the file. Returns a null fault, or the host's error.
+    Fault close();
+
+private:
+    dos::HeldHandle handle_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 // Reads exactly n bytes at offset `at`. Returns a null fault; an os fault
 // with the DOS error when the host fails; a corrupt fault when the file
 // ends first.

@@ -23,8 +23,9 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read
                                          Fault* fault) {
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
-    m->fd_ = open_file(host_path, read_only, &m->file_size_, fault);
-    if (m->fd_ < 0) return nullptr;
+    m->file_ = File::open(host_path, read_only ? File::read_only : File::read_write, fault);
+    if (*fault) return nullptr;
+    m->file_size_ = m->file_.size();
     if (m->file_size_ < 4) {
         *fault = corrupt("memo file shorter than its header");
         return nullptr;
@@ -36,16 +37,16 @@ Fault MemoFile::create(const std::string& host_path) {
     unsigned char h[kBlock] = {};
     put32(h, 1);
     h[16] = 0x03;
-    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return os_fault(errno);
-    Fault f = write_at(fd, h, sizeof h, 0);
-    if (::close(fd) != 0 && !f) f = os_fault(errno);
-    return f;
+    Fault f;
+    File file = File::open(host_path, File::create, &f);
+    if (f) return f;
+    if (::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
+    if (!f) f = write_at(file.fd(), h, sizeof h, 0);
+    Fault closed = file.close();
+    return f ? f : closed;
 }
 
-MemoFile::~MemoFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+MemoFile::~MemoFile() = default;
 
 std::string MemoFile::read(std::uint32_t block, Fault* fault) {
     *fault = {};
@@ -58,7 +59,7 @@ std::string MemoFile::read(std::uint32_t block, Fault* fault) {
     char buf[kBlock * 8];
     while (at < file_size_) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
-        if (read_at(fd_, buf, n, at)) {
+        if (read_at(file_.fd(), buf, n, at)) {
             *fault = Fault{Fault::os, 30, ""};
             return "";
         }
@@ -93,11 +94,11 @@ std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
     std::string out = text;
     out.append(2, kEnd);
     out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');
-    if ((*fault = write_at(fd_, out.data(), out.size(), at))) return 0;
+    if ((*fault = write_at(file_.fd(), out.data(), out.size(), at))) return 0;
     file_size_ = at + out.size();
     unsigned char h[4];
     put32(h, static_cast<std::uint32_t>(block + blocks));
-    if ((*fault = write_at(fd_, h, sizeof h, 0))) return 0;
+    if ((*fault = write_at(file_.fd(), h, sizeof h, 0))) return 0;
     return static_cast<std::uint32_t>(block);
 }
 

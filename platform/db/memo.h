@@ -37,9 +37,9 @@ public:
 
 private:
     MemoFile() = default;
-    int fd_ = -1;
+    File file_;
     bool read_only_ = false;
-    std::uint64_t file_size_ = 0;
+    std::uint64_t file_size_ = 0;  // grows with each memo appended
 };
 
 }  // namespace gesterr::db

@@ -111,9 +111,10 @@ void NtxKeys::reserve(std::size_t n) {
     recnos_.reserve(n);
 }
 
-Ntx::Ntx(int fd, bool writable) : fd_(fd), writable_(writable), cache_(std::make_unique<Cache>()) {}
+Ntx::Ntx(File file, bool writable)
+    : file_(std::move(file)), writable_(writable), cache_(std::make_unique<Cache>()) {}
 
-Ntx::~Ntx() { ::close(fd_); }
+Ntx::~Ntx() = default;
 
 bool Ntx::valid_page_offset(std::uint64_t offset) const {
     return offset >= page_size && offset % page_size == 0 && offset + page_size <= file_size_;
@@ -125,7 +126,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     auto p = std::make_shared<Page>();
     p->offset = offset;
     p->key_size = layout_.key_size;
-    read_page_bytes(fd_, p->raw.data(), page_size, offset);
+    read_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
     ++page_reads_;
     int n = p->count();
     if (n > max_items_) corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
@@ -143,7 +144,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
 void Ntx::read_header() {
     if (file_size_ < 2 * page_size) corrupt("file too short for a header and a root page");
     header_.assign(page_size, 0);
-    read_page_bytes(fd_, header_.data(), page_size, 0);
+    read_page_bytes(file_.fd(), header_.data(), page_size, 0);
     const std::uint8_t* h = header_.data();
     std::uint16_t sig = get16(h + h_signature);
     if (sig != 6 && sig != 3) corrupt("signature " + std::to_string(sig));
@@ -173,16 +174,16 @@ void Ntx::write_header() {
     put16(h + h_version, get16(h + h_version) + 1u);
     put32(h + h_root, root_);
     put32(h + h_free, free_);
-    write_page_bytes(fd_, h, page_size, 0);
+    write_page_bytes(file_.fd(), h, page_size, 0);
 }
 
 std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
-    std::uint64_t size = 0;
     Fault fault;
-    int fd = open_file(host_path, !writable, &size, &fault);
+    File file = File::open(host_path, writable ? File::read_write : File::read_only, &fault);
     dos::set_last_error(fault.dos_error);
-    if (fd < 0) return nullptr;
-    std::unique_ptr<Ntx> ntx(new Ntx(fd, writable));
+    if (fault) return nullptr;
+    std::uint64_t size = file.size();
+    std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
     ntx->file_size_ = size;
     ntx->read_header();
     ntx->fetch(ntx->root_);
@@ -305,10 +306,13 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         dos::set_last_error(1);  // invalid function
         return nullptr;
     }
-    int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    dos::set_last_error(fd < 0 ? dos::error_from_errno(errno) : 0);
-    if (fd < 0) return nullptr;
-    std::unique_ptr<Ntx> ntx(new Ntx(fd, true));
+    Fault fault;
+    File file = File::open(host_path, File::create, &fault);
+    if (!fault && ::ftruncate(file.fd(), 0) != 0) fault = os_fault(errno);
+    dos::set_last_error(fault.dos_error);
+    if (fault) return nullptr;
+    int fd = file.fd();
+    std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), true));
     ntx->layout_ = layout;
     ntx->max_items_ = ntx_max_items(layout.key_size);
     ntx->half_ = ntx->max_items_ / 2;
@@ -492,7 +496,7 @@ void Ntx::write_node(std::uint32_t offset, const Node& node) {
             put32(p->raw.data() + s, node.right);
         }
     }
-    write_page_bytes(fd_, p->raw.data(), page_size, offset);
+    write_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
     file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
     cache_->put(std::move(p));
 }
@@ -506,7 +510,7 @@ std::uint32_t Ntx::allocate_page() {
     std::uint32_t at = free_;
     if (!valid_page_offset(at)) corrupt("free page offset " + std::to_string(at));
     std::uint8_t next[4];
-    read_page_bytes(fd_, next, 4, at);
+    read_page_bytes(file_.fd(), next, 4, at);
     free_ = get32(next);
     if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) corrupt("free page chain at " + std::to_string(at));
     cache_->pages.erase(at);
@@ -516,7 +520,7 @@ std::uint32_t Ntx::allocate_page() {
 void Ntx::free_page(std::uint32_t offset) {
     std::array<std::uint8_t, page_size> raw{};
     put32(raw.data(), free_);
-    write_page_bytes(fd_, raw.data(), page_size, offset);
+    write_page_bytes(file_.fd(), raw.data(), page_size, offset);
     cache_->pages.erase(offset);
     free_ = offset;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/fileio.h"
+
 namespace gesterr::db {
 
 // A damaged index or table file. The work area catches it and raises the
@@ -126,7 +128,7 @@ private:
     using Path = std::vector<Frame>;
     struct Cache;
 
-    Ntx(int fd, bool writable);
+    Ntx(File file, bool writable);
     std::shared_ptr<const Page> fetch(std::uint32_t offset);
     void read_header();
     void write_header();
@@ -144,7 +146,7 @@ private:
     void require_writable() const;
     std::string padded(std::string_view key) const;
 
-    int fd_;
+    File file_;
     bool writable_;
     NtxLayout layout_;
     int max_items_ = 0;

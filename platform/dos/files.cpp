@@ -22,12 +22,12 @@ struct Handle {
     bool owned = false;  // the host's standard descriptors stay open
     bool reads = true;
     bool writes = true;
+    unsigned long long held = 0;  // not 0: a HeldHandle's, out of the run time's reach
 };
 
 struct Table {
     std::vector<std::optional<Handle>> handles;
     Table() { open_standard(40); }
-    ~Table() { close_all(); }
     void close_all() {
         for (auto& h : handles)
             if (h && h->owned) ::close(h->fd);
@@ -43,14 +43,18 @@ struct Table {
     }
 };
 
+// Never destroyed: held handles of static work areas give their numbers
+// back during the program's exit, in no order with this table.
 Table& table() {
-    static Table t;
+    static Table& t = *new Table;
     return t;
 }
 
 Handle* find(int handle) {
     auto& handles = table().handles;
-    if (handle < 0 || handle >= static_cast<int>(handles.size()) || !handles[handle]) return nullptr;
+    if (handle < 0 || handle >= static_cast<int>(handles.size()) || !handles[handle] ||
+        handles[handle]->held)
+        return nullptr;
     return &*handles[handle];
 }
 
@@ -163,7 +167,45 @@ int open_handle(std::string_view path, const Opening& how) {
     return slot;
 }
 
+unsigned long long g_serial = 0;
+
 }  // namespace
+
+HeldHandle HeldHandle::take() {
+    HeldHandle h;
+    int slot = free_slot();
+    if (slot < 0) return h;
+    h.number_ = slot;
+    h.serial_ = ++g_serial;
+    Handle entry;
+    entry.held = h.serial_;
+    table().handles[slot] = entry;
+    return h;
+}
+
+HeldHandle::~HeldHandle() { give_back(); }
+
+HeldHandle::HeldHandle(HeldHandle&& other) noexcept : number_(other.number_), serial_(other.serial_) {
+    other.number_ = -1;
+}
+
+HeldHandle& HeldHandle::operator=(HeldHandle&& other) noexcept {
+    if (this != &other) {
+        give_back();
+        number_ = other.number_;
+        serial_ = other.serial_;
+        other.number_ = -1;
+    }
+    return *this;
+}
+
+void HeldHandle::give_back() {
+    auto& handles = table().handles;
+    if (number_ >= 0 && number_ < static_cast<int>(handles.size()) && handles[number_] &&
+        handles[number_]->held == serial_)
+        handles[number_].reset();
+    number_ = -1;
+}
 
 void set_handle_count(int files) {
     files = std::clamp(files, 8, 255);

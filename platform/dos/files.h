@@ -87,4 +87,31 @@ int handle_count();
 // Closes every handle and opens the standard devices again.
 void reset_handles();
 
+// A handle held for a file that the work areas open on the host themselves
+// (a table, its memo file, an index), so that `files` bounds them with the
+// rest, as on DOS. The run time's file functions see it as taken: no open
+// gets it, and FREAD, FWRITE, FSEEK and FCLOSE answer 6 on it, so that a
+// program cannot close a table under its work area. The number goes back to
+// the table when the object ends (unless the table was reset or shrunk
+// meanwhile, which already freed it). The last file error is left alone.
+class HeldHandle {
+public:
+    // Takes the lowest free handle. Returns it held, or an empty object
+    // (number() -1) when the table is full: DOS error 4 for the caller.
+    static HeldHandle take();
+
+    HeldHandle() = default;
+    ~HeldHandle();
+    HeldHandle(HeldHandle&& other) noexcept;
+    HeldHandle& operator=(HeldHandle&& other) noexcept;
+
+    int number() const { return number_; }
+    explicit operator bool() const { return number_ >= 0; }
+
+private:
+    void give_back();
+    int number_ = -1;
+    unsigned long long serial_ = 0;  // which holding of that number this is
+};
+
 }  // namespace gesterr::dos

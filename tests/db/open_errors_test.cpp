@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "platform/dos/files.h"
 #include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
 
@@ -69,6 +70,49 @@ TEST_F(TablesTest, MissingMemoFileAndIndexAreOpenErrors) {
     ASSERT_EQ(errors.size(), 1u);
     expect_open_error(errors[0], 2, dos("PERDU.NTX"), "__DBSETIND");
     EXPECT_EQ(INDEXORD(), 0);
+}
+
+// Every table, memo file and index holds a DOS handle while it is open, so
+// a full handle table refuses the next one with DOS error 4, and closing
+// gives the handles back.
+TEST_F(TablesTest, AFullHandleTableRefusesTablesMemosAndIndexes) {
+    make_table("PLEIN", {Value::array({"NOM", "C", 8, 0}), Value::array({"M", "M", 10, 0})}, {{"un"}});
+    DBCREATEINDEX(dos("PLEIN"), "NOM");
+    DBCLOSEALL();
+    // Fills the table but for `left` handles; returns the handles taken.
+    auto fill = [](int left) {
+        std::vector<int> taken;
+        for (int h; (h = FCREATE("\\NUL")) != -1;) taken.push_back(h);
+        for (int i = 0; i < left; ++i) {
+            FCLOSE(taken.back());
+            taken.pop_back();
+        }
+        return taken;
+    };
+    struct Case {
+        int left;
+        const char* refused;  // the file that finds no handle
+    };
+    const Case cases[] = {{0, "PLEIN.DBF"}, {1, "PLEIN.DBT"}, {2, "PLEIN.NTX"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        errors.clear();
+        auto taken = fill(c.left);
+        if (__DBUSE(true, {}, dos("PLEIN"), {}, {}, false)) __DBSETIND(dos("PLEIN"));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 4, dos(c.refused), c.left < 2 ? "__DBUSE" : "__DBSETIND");
+        DBCLOSEALL();
+        for (int h : taken) FCLOSE(h);
+        EXPECT_EQ(FCREATE("\\NUL"), 5);  // nothing of the failed open holds on
+        FCLOSE(5);
+    }
+    errors.clear();
+    auto taken = fill(0);
+    DBCREATE(dos("NEUVE"), Value::array({Value::array({"A", "C", 3, 0})}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_CREATE);
+    EXPECT_EQ(errors[0]->OSCODE, 4);
+    for (int h : taken) FCLOSE(h);
 }
 
 // A folder where a file is expected is refused as DOS does: access denied.

@@ -60,6 +60,48 @@ TEST_F(Files, TheFilesLimitGivesErrorFour) {
     EXPECT_EQ(handle_count(), 12);
 }
 
+// A handle held for a work area's file is taken like any other and given
+// back when its holder ends; the run time's file functions cannot reach it.
+TEST_F(Files, HeldHandlesShareTheTableWithTheRunTimesFiles) {
+    int a = FCREATE("A.TXT");
+    ASSERT_EQ(a, 5);
+    {
+        HeldHandle held = HeldHandle::take();
+        EXPECT_EQ(held.number(), 6);
+        EXPECT_EQ(FCREATE("\\NUL"), 7);
+        EXPECT_EQ(FREAD(6, 1), "");
+        EXPECT_EQ(FERROR(), 6);
+        EXPECT_EQ(FWRITE(6, "x"), 0);
+        EXPECT_EQ(FERROR(), 6);
+        EXPECT_EQ(FSEEK(6, 0), -1);
+        EXPECT_EQ(FERROR(), 6);
+        EXPECT_FALSE(FCLOSE(6));
+        EXPECT_EQ(FERROR(), 6);
+        EXPECT_TRUE(FCLOSE(a));
+        HeldHandle second = HeldHandle::take();
+        EXPECT_EQ(second.number(), 5);
+    }
+    EXPECT_EQ(FCREATE("\\NUL"), 5);
+    EXPECT_EQ(FCREATE("\\NUL"), 6);
+
+    // A full table gives an empty holder and leaves the last error alone.
+    while (FCREATE("\\NUL") != -1) {}
+    set_last_error(0);
+    HeldHandle none = HeldHandle::take();
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.number(), -1);
+    EXPECT_EQ(FERROR(), 0);
+
+    // A reset frees every number; a holder that outlives it frees nothing.
+    reset_handles();
+    HeldHandle stale = HeldHandle::take();
+    EXPECT_EQ(stale.number(), 5);
+    reset_handles();
+    EXPECT_EQ(FCREATE("\\NUL"), 5);
+    stale = HeldHandle();
+    EXPECT_EQ(FCREATE("\\NUL"), 6);
+}
+
 TEST_F(Files, EveryFileOperationClearsTheLastError) {
     int h = FCREATE("A.TXT");
     ASSERT_EQ(h, 5);

@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/files.h"
 #include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
@@ -49,6 +50,7 @@ protected:
         db::close_all();
         screen::install(nullptr);
         ERRORBLOCK(Value());
+        dos::reset_for_test();
         dos::change_directory(saved_dir_);
     }
 
@@ -144,6 +146,25 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
     EXPECT_EQ(test::shown(w, 6, 7, 27), "   -> Dépassement de chaîne"_cp);
     EXPECT_EQ(test::shown(w, 9, 7, 11), "   -> SPACE");
     EXPECT_EQ(driver_frame(w), std::make_pair(std::string("DEMO"), demo_line("SPACE(100000)")));
+}
+
+// On DOS every open table, memo file and index holds a handle: with the
+// driver's five files open and `files = 20`, handles 5 to 9 are theirs and
+// a program gets 10 to 19. Closing the tables gives them back.
+TEST_F(Demo, TheDriversFilesHoldHandlesFiveToNine) {
+    pc::boot_from_text("[dos]\nfiles = 20\n", "test");
+    dos::boot("demo");
+    ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
+    ASSERT_TRUE(run_demo({{'Q', false}}));
+    std::vector<int> free;
+    for (int h; (h = FCREATE("\\NUL")) != -1;) free.push_back(h);
+    EXPECT_EQ(FERROR(), 4);
+    std::vector<int> expected;
+    for (int h = 10; h <= 19; ++h) expected.push_back(h);
+    EXPECT_EQ(free, expected);
+    for (int h : free) FCLOSE(h);
+    DBCLOSEALL();
+    EXPECT_EQ(FCREATE("\\NUL"), 5);
 }
 
 // The handler is in place before the driver's first statement: a missing
