@@ -1,6 +1,7 @@
 #include "platform/dos/dos.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
@@ -50,6 +51,9 @@ int last_error() { return g_last_error; }
 void set_last_error(int code) { g_last_error = code; }
 
 void boot(const char* argv0) {
+    // Past the host's file-size limit a write then fails with EFBIG, which
+    // FWRITE treats as a full disk, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const pc::Profile& p = pc::profile();
     start_drives(p.drives, p.current);
     for (const auto& [letter, label] : p.labels) set_volume_label(letter, label);

@@ -279,9 +279,12 @@ int FWRITE(int handle, std::string_view data) {
             put += static_cast<std::size_t>(n);
             continue;
         }
-        // A full disk is a short count without error, as DOS reports it.
+        // A disk that fills up part way through is a short count without
+        // error, as DOS reports it; a write that stores nothing at all is a
+        // write fault (29), so that it is never taken for a success. A
+        // file-size limit counts as a full disk.
         bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-        if (!full && put == 0) return fail(error_from_errno(errno)), 0;
+        if (put == 0) return fail(full ? 29 : error_from_errno(errno)), 0;
         break;
     }
     return static_cast<int>(put);

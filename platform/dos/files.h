@@ -45,10 +45,12 @@ int FCREATE(std::string_view path, int attribute = 0);
 std::string FREAD(int handle, int bytes);
 
 // Writes `data`, or its first `bytes` bytes. Returns the count written. A
-// full disk stores fewer bytes, or none, and leaves FERROR at 0, as DOS
-// does; other failures return 0 with FERROR (6 not open, 5 open for reading
-// only, the host's error). Writing 0 bytes cuts the file at the current
-// position, as DOS does.
+// disk that fills up during the write (ENOSPC, EDQUOT, or EFBIG past the
+// host's file-size limit) stores fewer bytes and leaves FERROR at 0, as DOS
+// does; when it stores none, FERROR is 29 (write fault). Other failures
+// return 0 with FERROR (6 not open, 5 open for reading only, the host's
+// error). Writing 0 bytes cuts the file at the current position, as DOS
+// does.
 int FWRITE(int handle, std::string_view data);
 int FWRITE(int handle, std::string_view data, int bytes);
 

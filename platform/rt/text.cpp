@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"
@@ -37,6 +39,19 @@ std::string fixed_text(double n, int decimals) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, round_at(n, decimals));
     return buf;
+}
+
+// The decimals a fractional number carries: those of its first 15
+// significant digits (what a double holds for sure), at most 15, trailing
+// zeros dropped. 0.1 + 0.2 carries 1, 1.0 / 3 carries 15; a fraction below
+// the 15th decimal carries none.
+int carried_decimals(double n) {
+    char exponent[32];
+    std::snprintf(exponent, sizeof exponent, "%.14e", n);
+    const int e = std::atoi(std::strchr(exponent, 'e') + 1);
+    const std::string text = fixed_text(n, std::clamp(14 - e, 1, 15));
+    const std::size_t last = text.find_last_not_of('0');
+    return text[last] == '.' ? 0 : static_cast<int>(last - text.find('.'));
 }
 
 std::string fit(std::string text, int width) {
@@ -146,10 +161,11 @@ std::string string_overflow(int subcode, const char* operation, Array params) {
 
 std::string STR(double n) {
     if (!std::isfinite(n)) return std::string(kDefaultWidth, '*');
-    bool fraction = n != std::trunc(n);
-    int decimals = fraction || SET(_SET_FIXED).logical()
-                       ? std::clamp(static_cast<int>(SET(_SET_DECIMALS).num()), 0, 15)
-                       : 0;
+    int decimals = 0;
+    if (SET(_SET_FIXED).logical())
+        decimals = std::clamp(static_cast<int>(SET(_SET_DECIMALS).num()), 0, 15);
+    else if (n != std::trunc(n))
+        decimals = carried_decimals(n);
     std::string text = fixed_text(n, decimals);
     int width = kDefaultWidth + (decimals > 0 ? decimals + 1 : 0);
     return std::string(std::max(0, width - static_cast<int>(text.size())), ' ') + text;
@@ -248,6 +264,11 @@ int RAT(std::string_view needle, std::string_view haystack) {
     if (needle.empty()) return 0;
     auto at = haystack.rfind(needle);
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+bool text_equals(std::string_view left, std::string_view right) {
+    if (SET(_SET_EXACT).logical()) return RTRIM(left) == RTRIM(right);
+    return left.substr(0, right.size()) == right;
 }
 
 std::string STRTRAN(std::string_view s, std::string_view find, std::string_view with) {

@@ -15,12 +15,14 @@ namespace gesterr {
 inline constexpr double kMaxTextLength = 65530;
 
 // STR(n): a whole number right-aligned in 10 characters ("        42",
-// "       -42"). A number with a fraction shows the decimals of SET 3
-// (DECIMALS, 2 by default), rounded half away from zero, after its integer
-// part in 10 characters: STR(1.5) is "         1.50", 13 characters in all.
-// With SET 2 (FIXED) on, whole numbers show those decimals too. A number
-// too large for that width gets the width it needs: STR without a width
-// never shows asterisks. Infinities and NaN show as 10 asterisks.
+// "       -42"). A number with a fraction shows the decimals it carries
+// after its integer part in 10 characters: its first 15 significant digits,
+// at most 15 decimals, trailing zeros dropped (STR(1.5) is "         1.5",
+// STR(0.1 + 0.2) "         0.3"). With SET 2 (FIXED) on, every number shows
+// the decimals of SET 3 (DECIMALS, 2 by default), rounded half away from
+// zero. A number too large for that width gets the width it needs: STR
+// without a width never shows asterisks. Infinities and NaN show as 10
+// asterisks.
 std::string STR(double n);
 // STR(n, width) / STR(n, width, decimals): rounded to `decimals` (0 when not
 // given, negative taken as 0), right-aligned in `width`; "*" x width when the
@@ -69,6 +71,11 @@ std::string RIGHT(std::string_view s, int n);
 // `haystack`; 0 when absent or when `needle` is empty.
 int AT(std::string_view needle, std::string_view haystack);
 int RAT(std::string_view needle, std::string_view haystack);
+// The "=" operator on texts. With SET 1 (EXACT) off, `left` equals `right`
+// when it begins with it, so an empty `right` equals anything ("C:\DATA" =
+// "C:" is true, "" = "C:" false); with EXACT on, the two are equal once
+// their trailing blanks are removed.
+bool text_equals(std::string_view left, std::string_view right);
 // Every occurrence of `find` replaced by `with`, left to right, without
 // overlap; an empty `find` leaves the text as it is.
 std::string STRTRAN(std::string_view s, std::string_view find, std::string_view with = "");

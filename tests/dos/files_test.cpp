@@ -300,12 +300,14 @@ TEST_F(Files, AnExclusiveOpenHoldsAgainstAnotherProcess) {
     EXPECT_NE(FOPEN("X.DAT", 0x40), -1);
 }
 
-TEST_F(Files, AFullDiskGivesAShortCountWithoutError) {
+// A write that stores part of its bytes is a short count without error; one
+// that stores none at all is a write fault.
+TEST_F(Files, AFullDiskGivesAShortCountOrAWriteFault) {
     ASSERT_EQ(symlink("/dev/full", host("FULL.DAT").c_str()), 0);
     int full = FOPEN("FULL.DAT", 1);
     ASSERT_NE(full, -1);
     EXPECT_EQ(FWRITE(full, "abc"), 0);
-    EXPECT_EQ(FERROR(), 0);
+    EXPECT_EQ(FERROR(), 29);
 
     // A file size limit stops a write part way, as a disk that fills up does.
     int h = FCREATE("PART.DAT");
@@ -316,10 +318,14 @@ TEST_F(Files, AFullDiskGivesAShortCountWithoutError) {
     setrlimit(RLIMIT_FSIZE, &small);
     int written = FWRITE(h, std::string(25, 'x'));
     int error = FERROR();
+    int more = FWRITE(h, "more");  // at the limit: nothing more is stored
+    int more_error = FERROR();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old_handler);
     EXPECT_EQ(written, 10);
     EXPECT_EQ(error, 0);
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(more_error, 29);
 }
 
 }  // namespace

@@ -26,10 +26,14 @@ TEST_F(Text, StrWidthsAndDecimals) {
         {42, -1, -1, "        42"},
         {-42, -1, -1, "       -42"},
         {0, -1, -1, "         0"},
-        {1.5, -1, -1, "         1.50"},
-        {-1.005, -1, -1, "        -1.01"},
-        {2.675, -1, -1, "         2.68"},
-        {1.0 / 3, -1, -1, "         0.33"},
+        {1.5, -1, -1, "         1.5"},  // the decimals the value carries
+        {-1.005, -1, -1, "        -1.005"},
+        {2.675, -1, -1, "         2.675"},
+        {0.1 + 0.2, -1, -1, "         0.3"},
+        {1.0 / 3, -1, -1, "         0.333333333333333"},
+        {-0.000125, -1, -1, "        -0.000125"},
+        {123456789.25, -1, -1, " 123456789.25"},
+        {1e-20, -1, -1, "         0"},
         {12345678901.0, -1, -1, "12345678901"},
         {2147450880, -1, -1, "2147450880"},
         {500000000000000.0, -1, -1, "500000000000000"},  // large whole numbers stay whole
@@ -56,9 +60,11 @@ TEST_F(Text, StrWidthsAndDecimals) {
 
 TEST_F(Text, StrFollowsDecimalsAndFixedSettings) {
     SET(_SET_DECIMALS, 4);
-    EXPECT_EQ(STR(0.5), "         0.5000");
+    EXPECT_EQ(STR(0.5), "         0.5");
     EXPECT_EQ(STR(5), "         5");
     SET(_SET_FIXED, true);
+    EXPECT_EQ(STR(0.5), "         0.5000");
+    EXPECT_EQ(STR(1.0 / 3), "         0.3333");
     EXPECT_EQ(STR(5), "         5.0000");
     SET(_SET_DECIMALS, 0);
     EXPECT_EQ(STR(2.5), "         3");
@@ -156,6 +162,28 @@ TEST_F(Text, SubstringsAndSearch) {
     EXPECT_EQ(STRTRAN("abc", ""), "abc");
     EXPECT_EQ(REPLICATE("* ", 3), "* * * ");
     EXPECT_EQ(REPLICATE("x", 0), "");
+}
+
+// The "=" operator: with EXACT off the right side is compared over its own
+// length, so an empty right side equals anything; with EXACT on, trailing
+// blanks aside, the texts are the same.
+TEST_F(Text, TextEqualsFollowsTheExactSetting) {
+    struct Case {
+        const char *left, *right;
+        bool loose, exact;
+    };
+    const Case cases[] = {
+        {"C:\\DATA", "C:", true, false}, {"C:", "C:", true, true}, {"", "C:", false, false},
+        {"C:", "", true, false},          {"", "", true, true},     {"D:", "C:", false, false},
+        {"ab  ", "ab", true, true},       {"ab", "ab  ", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " = " + c.right);
+        SET(_SET_EXACT, false);
+        EXPECT_EQ(text_equals(c.left, c.right), c.loose);
+        SET(_SET_EXACT, true);
+        EXPECT_EQ(text_equals(c.left, c.right), c.exact);
+    }
 }
 
 TEST_F(Text, CharactersAndNumbers) {
