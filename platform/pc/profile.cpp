@@ -140,8 +140,10 @@ char drive_letter(std::string_view s) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
 }
 
-// The context a key's setter gets: the token and, for ".X" keys, the letter.
+// The context a key's setter gets: its values (as many as the entry takes;
+// `value` is the first) and, for ".X" keys, the letter.
 struct Setting {
+    const std::vector<Token>& values;
     const Token& value;
     char letter;
 };
@@ -150,7 +152,20 @@ using Setter = std::function<void(Profile&, const Setting&)>;
 struct Entry {
     ProfileKey key;
     Setter set;
+    std::size_t values = 1;  // how many values follow the "="
 };
+
+// space.X: four 16-bit fields, as function 36h gives them.
+DiskSpace disk_space(const std::vector<Token>& v) {
+    DiskSpace d;
+    d.bytes_per_sector = static_cast<std::uint16_t>(number_in(v[0], 1, 65535));
+    d.sectors_per_cluster = static_cast<std::uint16_t>(number_in(v[1], 1, 65535));
+    d.free_clusters = static_cast<std::uint16_t>(number_in(v[2], 0, 65535));
+    d.total_clusters = static_cast<std::uint16_t>(number_in(v[3], 1, 65535));
+    if (d.free_clusters > d.total_clusters)
+        throw Bad{"free clusters " + v[2].s + " above the total " + v[3].s};
+    return d;
+}
 
 constexpr const char* kDiskettes = "none, 360K, 1.2M, 720K, 1.44M, 2.88M";
 
@@ -241,6 +256,10 @@ const std::vector<Entry>& entries() {
         {{"dos", "label.X", "no label", "text of up to 11 characters, without . * ? / \\ | , ; : + = [ ] < >",
           "volume label of drive X:"},
          [](Profile& p, const Setting& s) { p.labels[s.letter] = label(s.value); }},
+        {{"dos", "space.X", "the host folder's space, at most 65535 clusters of 32 KB",
+          "bytes/sector 1 to 65535, sectors/cluster 1 to 65535 (65535: cannot be measured), free clusters 0 to the total, total clusters 1 to 65535",
+          "INT 21h AH=36h (CX, AX, BX, DX) and DISKSPACE() (bytes/sector x sectors/cluster x free clusters) for drive X:"},
+         [](Profile& p, const Setting& s) { p.spaces[s.letter] = disk_space(s.values); }, 4},
         {{"runtime", "netname", "the host's name", "text of up to 15 characters", "NETNAME(): the workstation's name"},
          [](Profile& p, const Setting& s) { p.netname = text(s.value, 15); }},
         {{"runtime", "memory.0", "250", "0 to 65535", "MEMORY(0): KB free for character values"},
@@ -392,7 +411,8 @@ int Profile::hard_disks() const {
 Profile parse_profile(std::string_view text, std::string_view file_name) {
     Profile p = host_defaults();
     std::set<std::string> given;
-    std::map<char, int> drive_lines, label_lines;
+    std::map<char, int> drive_lines;
+    std::map<int, std::string> per_drive_lines;  // line -> label.X or space.X as given there
     int current_line = 0;
     std::string section;
     int line_no = 0;
@@ -442,14 +462,16 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
             char letter = 0;
             const Entry* entry = find_entry(section, key, letter);
             if (!entry) throw Bad{"unknown key " + quoted(key) + " in [" + section + "]"};
-            if (values.size() != 1) throw Bad{"one value expected after " + key + " ="};
+            if (values.size() != entry->values)
+                throw Bad{(entry->values == 1 ? std::string("one value") : std::to_string(entry->values) + " values") +
+                          " expected after " + key + " ="};
             std::string id = letter ? std::string(entry->key.name, std::strlen(entry->key.name) - 1) + letter : key;
             if (auto [it, fresh] = first_line.emplace(id, line_no); !fresh)
                 throw Bad{id + " given twice (first on line " + std::to_string(it->second) + ")"};
-            entry->set(p, Setting{values[0], letter});
+            entry->set(p, Setting{values, values[0], letter});
             given.insert(entry->key.name);
             if (letter && key.starts_with("drive.")) drive_lines[letter] = line_no;
-            if (letter && key.starts_with("label.")) label_lines[letter] = line_no;
+            if (letter && !key.starts_with("drive.")) per_drive_lines[line_no] = id;
             if (key == "current") current_line = line_no;
         } catch (const Bad& bad) {
             fail(bad.cause);
@@ -459,10 +481,11 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
         line_no = current_line ? current_line : drive_lines[p.current];
         fail(std::string("current drive ") + p.current + ": is not mapped");
     }
-    for (const auto& [letter, line] : label_lines) {
+    for (const auto& [line, id] : per_drive_lines) {
+        char letter = id.back();
         if (p.drives.contains(letter)) continue;
         line_no = line;
-        fail(std::string("drive ") + letter + ": of label." + letter + " is not mapped");
+        fail(std::string("drive ") + letter + ": of " + id + " is not mapped");
     }
     derive(p, given);
     return p;

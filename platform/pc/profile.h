@@ -39,6 +39,15 @@ struct CmosBytes {
     std::string bytes;
 };
 
+// A drive's figures as DOS function 36h gives them, in the order of the
+// profile's space.X: bytes per sector (CX), sectors per cluster (AX; FFFFh
+// marks a drive that cannot be measured), free clusters (BX), total
+// clusters (DX).
+struct DiskSpace {
+    std::uint16_t bytes_per_sector = 0, sectors_per_cluster = 0, free_clusters = 0, total_clusters = 0;
+    bool operator==(const DiskSpace&) const = default;
+};
+
 struct Profile {
     // [memory] and [cmos]
     std::vector<MemoryBytes> memory_bytes;
@@ -70,6 +79,7 @@ struct Profile {
     char current = 'C';
     std::map<char, std::string> drives;  // letter -> host folder (host bytes); C: -> "/" by default
     std::map<char, std::string> labels;  // letter -> volume label, code page 437
+    std::map<char, DiskSpace> spaces;    // letter -> function 36h's figures; else the host's
 
     // [runtime]
     std::string netname;                 // code page 437; the host's name by default
