@@ -2,9 +2,6 @@
 // ROM, BIOS data area and text pages, laid out from the profile at boot.
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
@@ -157,15 +154,7 @@ void boot_from_text(std::string_view text, std::string_view file_name) {
 void boot() {
     auto file = platform_setting("MORVANE_MACHINE");
     if (!file) return boot_from_text("", "");
-    // A folder opens as a stream on the host and reads as nothing: refused
-    // apart, since an empty file is a valid profile of host defaults.
-    std::error_code ignored;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in || std::filesystem::is_directory(*file, ignored))
-        throw StartupError{*file + ":0: cannot read the machine profile"};
-    std::ostringstream text;
-    text << in.rdbuf();  // nothing to copy from an empty file is no failure
-    boot_from_text(text.str(), *file);
+    boot_from_text(read_profile_file(*file), *file);
 }
 
 }  // namespace gesterr::pc

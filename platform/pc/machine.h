@@ -37,9 +37,10 @@ inline constexpr FarAddress kEmsDriverHeader{0x0C80, 0x0000};
 inline constexpr FarAddress kEmsDriverEntry{0x0C80, 0x0012};
 inline constexpr FarAddress kMouseDriverEntry{0x0CA0, 0x0000};
 
-// Lays out the machine from the profile named by MORVANE_MACHINE, or from
-// host defaults when it is unset (before a boot the memory is all zero and
-// the services answer from host defaults): memory image (BIOS data area, ROM, interrupt vectors, driver header),
+// Lays out the machine from the profile named by MORVANE_MACHINE (read as
+// read_profile_file does), or from host defaults when it is unset (before a
+// boot the memory is all zero and the services answer from host defaults):
+// memory image (BIOS data area, ROM, interrupt vectors, driver header),
 // CMOS, video segment, fixed clock. Hooks installed with hook_interrupt stay
 // in place. Throws StartupError{"file:line: cause"} on an unreadable or bad
 // profile.

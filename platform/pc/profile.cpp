@@ -28,7 +28,35 @@ struct Bad {
     std::string cause;
 };
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+constexpr std::size_t kShownCharacters = 32;
+
+// Raw input as a message may show it: every control character (C0, DEL, C1)
+// and every byte that is not part of a UTF-8 character as \xHH, so that a
+// message never carries a command to the terminal; past `most` characters,
+// cut and ended with "...", so that it stays one short line.
+std::string shown(std::string_view s, std::size_t most = kShownCharacters) {
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (characters++ == most) return out + "...";
+        std::size_t start = i;
+        char32_t cp = cp437::next_utf8(s, i);
+        bool bad = cp == 0xFFFD && s.substr(start, 3) != "\xEF\xBF\xBD";
+        if (bad) i = start + 1;
+        if (bad || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+            for (std::size_t k = start; k < i; ++k) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(s[k]));
+                out += hex;
+            }
+        } else {
+            out.append(s.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::string quoted(std::string_view s) { return "\"" + shown(s) + "\""; }
 
 std::optional<long long> to_number(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -53,7 +81,7 @@ long long number_in(const Token& t, long long min, long long max) {
     auto n = t.text ? std::nullopt : to_number(t.s);
     if (!n) throw Bad{quoted(t.s) + " is not a number"};
     if (*n < min || *n > max)
-        throw Bad{"value " + t.s + " out of range " + std::to_string(min) + " to " + std::to_string(max)};
+        throw Bad{"value " + shown(t.s) + " out of range " + std::to_string(min) + " to " + std::to_string(max)};
     return *n;
 }
 
@@ -105,7 +133,7 @@ std::pair<int, int> version(const Token& t) {
     auto minor = dot == std::string::npos ? std::nullopt : to_number(w.substr(dot + 1));
     if (!major || !minor || w.find_first_not_of("0123456789.") != std::string::npos)
         throw Bad{quoted(w) + " is not a version such as 6.22"};
-    if (*major > 99 || *minor > 99) throw Bad{"version " + w + " out of range 0.0 to 99.99"};
+    if (*major > 99 || *minor > 99) throw Bad{"version " + shown(w) + " out of range 0.0 to 99.99"};
     return {int(*major), int(*minor)};
 }
 
@@ -163,7 +191,7 @@ DiskSpace disk_space(const std::vector<Token>& v) {
     d.free_clusters = static_cast<std::uint16_t>(number_in(v[2], 0, 65535));
     d.total_clusters = static_cast<std::uint16_t>(number_in(v[3], 1, 65535));
     if (d.free_clusters > d.total_clusters)
-        throw Bad{"free clusters " + v[2].s + " above the total " + v[3].s};
+        throw Bad{"free clusters " + shown(v[2].s) + " above the total " + shown(v[3].s)};
     return d;
 }
 
@@ -356,6 +384,8 @@ std::vector<Token> tokens(std::string_view s) {
             auto end = s.find('"', i + 1);
             if (end == std::string_view::npos) throw Bad{"unterminated text"};
             out.push_back({true, std::string(s.substr(i + 1, end - i - 1))});
+            if (out.back().s.find('\0') != std::string::npos)
+                throw Bad{"text " + quoted(out.back().s) + " holds a NUL byte"};
             i = end + 1;
             if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#')
                 throw Bad{"a blank is expected after a text"};
@@ -389,7 +419,7 @@ std::uint32_t address_of(std::string_view key) {
     long off = colon == std::string_view::npos ? -1 : hex4(key.substr(colon + 1));
     if (seg < 0 || off < 0) throw Bad{quoted(key) + " is not an address such as F000:FFF5"};
     std::uint32_t address = std::uint32_t(seg) * 16 + std::uint32_t(off);
-    if (address >= (1u << 20)) throw Bad{"address " + std::string(key) + " lies outside the 1 MiB memory"};
+    if (address >= (1u << 20)) throw Bad{"address " + shown(key) + " lies outside the 1 MiB memory"};
     return address;
 }
 
@@ -408,6 +438,26 @@ int Profile::hard_disks() const {
     return int(std::count_if(drives.begin(), drives.end(), [](const auto& d) { return d.first >= 'C'; }));
 }
 
+std::string read_profile_file(const std::string& file) {
+    host::FileText read = host::read_small_file(file, kMaxProfileBytes);
+    const std::string most = std::to_string(kMaxProfileBytes);
+    std::string cause = "cannot read the machine profile";
+    switch (read.outcome) {
+    case host::FileText::kRead: return std::move(read.text);
+    case host::FileText::kCannotOpen:
+    case host::FileText::kFolder: break;
+    case host::FileText::kNotRegular: cause = "the machine profile is not a regular file"; break;
+    case host::FileText::kTooLarge:
+        cause = read.size ? "the machine profile holds " + std::to_string(read.size) + " bytes, more than the " + most + " allowed"
+                          : "the machine profile holds more than the " + most + " bytes allowed";
+        break;
+    case host::FileText::kReadError:
+        cause = std::string("the machine profile cannot be read: ") + std::strerror(read.error);
+        break;
+    }
+    throw StartupError{shown(file, std::string_view::npos) + ":0: " + cause};
+}
+
 Profile parse_profile(std::string_view text, std::string_view file_name) {
     Profile p = host_defaults();
     std::set<std::string> given;
@@ -417,7 +467,7 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
     std::string section;
     int line_no = 0;
     auto fail = [&](const std::string& cause) {
-        throw StartupError{std::string(file_name) + ":" + std::to_string(line_no) + ": " + cause};
+        throw StartupError{shown(file_name, std::string_view::npos) + ":" + std::to_string(line_no) + ": " + cause};
     };
     std::map<std::string, int> first_line;
     for (std::size_t start = 0; start <= text.size();) {
@@ -435,7 +485,7 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
                 if (!rest.empty() && rest[0] != '#') throw Bad{"text after the section name"};
                 section = std::string(line.substr(1, close - 1));
                 static const std::set<std::string> sections = {"memory", "cmos", "services", "dos", "runtime"};
-                if (!sections.contains(section)) throw Bad{"unknown section [" + section + "]"};
+                if (!sections.contains(section)) throw Bad{"unknown section [" + shown(section) + "]"};
                 continue;
             }
             auto eq = line.find('=');
