@@ -115,9 +115,9 @@ inline constexpr std::uint16_t kKeyboardRing = 0x1E;
 inline constexpr std::uint16_t kKeyboardRingEnd = 0x3E;
 }  // namespace bda
 
-// Model bytes at FFFF:000E.
+// The model byte at FFFF:000E of an AT.
 namespace model {
-inline constexpr std::uint8_t kPc = 0xFF, kXt = 0xFE, kPcJr = 0xFD, kAt = 0xFC;
+inline constexpr std::uint8_t kAt = 0xFC;
 }
 
 // INT 10h: AL after AX=1A00h when the display combination is supported, and
@@ -125,8 +125,7 @@ inline constexpr std::uint8_t kPc = 0xFF, kXt = 0xFE, kPcJr = 0xFD, kAt = 0xFC;
 namespace display {
 inline constexpr std::uint8_t kCombinationSupported = 0x1A;
 inline constexpr std::uint8_t kNoEgaInformation = 0x10;
-inline constexpr std::uint8_t kNone = 0x00, kMda = 0x01, kCga = 0x02, kEgaColour = 0x04,
-                              kEgaMono = 0x05, kVgaMono = 0x07, kVgaColour = 0x08;
+inline constexpr std::uint8_t kMda = 0x01, kCga = 0x02, kEgaColour = 0x04, kVgaColour = 0x08;
 }  // namespace display
 
 // Interrupt vectors that the probes issue.

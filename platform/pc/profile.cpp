@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/pc/facts.h"
 #include "platform/pc/host.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
@@ -334,9 +335,9 @@ Profile host_defaults() {
 void derive(Profile& p, const std::set<std::string>& given) {
     auto silent = [&](const char* key) { return !given.contains(key); };
     bool ega_class = p.adapter == Adapter::EGA || p.adapter == Adapter::VGA;
-    if (silent("int10.dcc")) p.int10_dcc = p.adapter == Adapter::VGA ? 0x1A : 0x00;
-    if (silent("int10.display")) p.int10_display = std::array{0x01, 0x02, 0x04, 0x08}[int(p.adapter)];
-    if (silent("int10.ega_bl")) p.int10_ega_bl = ega_class ? 0x03 : 0x10;
+    if (silent("int10.dcc")) p.int10_dcc = p.adapter == Adapter::VGA ? display::kCombinationSupported : 0x00;
+    if (silent("int10.display")) p.int10_display = std::array{display::kMda, display::kCga, display::kEgaColour, display::kVgaColour}[int(p.adapter)];
+    if (silent("int10.ega_bl")) p.int10_ega_bl = ega_class ? 0x03 : display::kNoEgaInformation;
     if (silent("int10.mode")) p.video_mode = p.mono() ? 7 : 3;
     if (!p.shift_flags) p.shift_flags = 0x20;
     if (silent("memory.105")) p.memory[105] = p.ems_name.empty() ? 0 : 2048;

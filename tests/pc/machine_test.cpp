@@ -122,11 +122,13 @@ struct DisplayCase {
     std::uint8_t display_code;  // BL after AX=1A00h once int10.dcc says it is supported
 };
 
+// The display codes as the video BIOS numbers them: 01h MDA, 02h CGA, 04h
+// EGA with a colour display, 08h VGA with a colour display.
 const DisplayCase display_cases[] = {
-    {"[services]\nint10.adapter = MDA", kMonoCrtc, 0x1A00, 0x0000, 0x0010, display::kMda},
-    {"[services]\nint10.adapter = CGA", kColourCrtc, 0x1A00, 0x0000, 0x0010, display::kCga},
-    {"[services]\nint10.adapter = EGA", kColourCrtc, 0x1A00, 0x0000, 0x0003, display::kEgaColour},
-    {"[services]\nint10.adapter = VGA", kColourCrtc, 0x1A1A, 0x0008, 0x0003, display::kVgaColour},
+    {"[services]\nint10.adapter = MDA", kMonoCrtc, 0x1A00, 0x0000, 0x0010, 0x01},
+    {"[services]\nint10.adapter = CGA", kColourCrtc, 0x1A00, 0x0000, 0x0010, 0x02},
+    {"[services]\nint10.adapter = EGA", kColourCrtc, 0x1A00, 0x0000, 0x0003, 0x04},
+    {"[services]\nint10.adapter = VGA", kColourCrtc, 0x1A1A, 0x0008, 0x0003, 0x08},
 };
 
 TEST(Interrupts, DisplayAdapterPaths) {
@@ -273,8 +275,8 @@ TEST(Ports, OthersReadZeroAndIgnoreWrites) {
 
 TEST(Memory, PeekWrapsAtOneMegabyte) {
     boot_from_text("", "case");
-    EXPECT_EQ(peek(rom::kModelByte.segment, rom::kModelByte.offset), model::kAt);
-    EXPECT_EQ(peek(0xF000, 0xFFFE), model::kAt);
+    EXPECT_EQ(peek(rom::kModelByte.segment, rom::kModelByte.offset), 0xFC);
+    EXPECT_EQ(peek(0xF000, 0xFFFE), 0xFC);
     poke(0x77, 0, 5);
     EXPECT_EQ(peek(0xFFFF, 0x0015), 0x77);
     EXPECT_EQ(peek(0xFFFF, 0xFFFF), peek(0x0000, 0xFFEF));
@@ -292,7 +294,7 @@ struct LayoutCase {
 constexpr FarAddress in_bda(std::uint16_t offset) { return {kBiosDataSegment, offset}; }
 
 const LayoutCase layout_cases[] = {
-    {"model byte of an AT", "", rom::kModelByte, 1, model::kAt},
+    {"model byte of an AT", "", rom::kModelByte, 1, 0xFC},
     {"conventional KB", "", in_bda(bda::kMemoryKb), 2, 640},
     {"COM1", "", in_bda(bda::kSerialPorts), 2, 0x3F8},
     {"COM2", "", in_bda(bda::kSerialPorts + 2), 2, 0x2F8},
@@ -374,7 +376,7 @@ TEST(Boot, ReadsTheFileNamedInTheSetting) {
     }
     unsetenv("MORVANE_MACHINE");
     boot();
-    EXPECT_EQ(peek_word(0x40, 0x13), 640);
+    EXPECT_EQ(bda_word(bda::kMemoryKb), 640);
 }
 
 }  // namespace
