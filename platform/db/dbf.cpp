@@ -1,11 +1,6 @@
 #include "platform/db/dbf.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/db/fileio.h"
@@ -23,13 +18,6 @@ constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
 
 Fault corrupt(std::string what) { return Fault{Fault::corrupt, 0, std::move(what)}; }
-
-// Takes a host lock (LOCK_SH or LOCK_EX) without waiting. Returns a null
-// fault, or DOS error 32, a sharing violation, when another open holds one.
-Fault lock(int fd, int how) {
-    if (::flock(fd, how | LOCK_NB) == 0) return {};
-    return errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
-}
 
 void header_date(unsigned char* h, int year, int month, int day) {
     h[1] = static_cast<unsigned char>(year - 1900);
@@ -64,9 +52,9 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
     *fault = {};
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
-    t->file_ = File::open(host_path, access.read_only ? File::read_only : File::read_write, fault);
+    t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write, fault);
     if (*fault) return nullptr;
-    if ((*fault = lock(t->file_.fd(), access.shared ? LOCK_SH : LOCK_EX))) return nullptr;
+    if ((*fault = t->file_.lock(access.shared ? HostFiles::shared : HostFiles::exclusive))) return nullptr;
     *fault = t->read_header(t->file_.size());
     if (*fault) return nullptr;
     return t;
@@ -75,7 +63,7 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, 
 Fault Table::read_header(std::uint64_t file_size) {
     unsigned char h[kHeaderSize];
     if (file_size < kHeaderSize + 1) return corrupt("file shorter than a table header");
-    if (Fault f = read_at(file_.fd(), h, kHeaderSize, 0)) return f;
+    if (Fault f = file_.read(h, kHeaderSize, 0)) return f;
     version_ = h[0];
     if (version_ != 0x03 && version_ != 0x83) return corrupt("not a dBASE III table");
     memo_ = version_ == 0x83;
@@ -90,7 +78,7 @@ Fault Table::read_header(std::uint64_t file_size) {
         return corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (Fault f = read_at(file_.fd(), d.data(), d.size(), kHeaderSize)) return f;
+    if (Fault f = file_.read(d.data(), d.size(), kHeaderSize)) return f;
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {
@@ -146,7 +134,7 @@ const char* Table::record(std::uint32_t n, Fault* fault) {
         std::uint32_t take = std::min(per_block, count_ - n + 1);
         cache_.resize(static_cast<std::size_t>(take) * record_length_);
         cached_ = 0;
-        if (read_at(file_.fd(), cache_.data(), cache_.size(),
+        if (file_.read(cache_.data(), cache_.size(),
                     header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
             *fault = Fault{Fault::os, 30, ""};  // read fault
             return nullptr;
@@ -162,7 +150,7 @@ Fault Table::write(std::uint32_t n, const char* bytes) {
     if (n < 1 || n > count_ + 1) return corrupt("record number out of range");
     std::vector<char> out(bytes, bytes + record_length_);
     if (n >= count_) out.push_back(kEndOfFile);
-    if (auto f = write_at(file_.fd(), out.data(), out.size(),
+    if (auto f = file_.write(out.data(), out.size(),
                           header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_))
         return f;
     if (n > count_) count_ = n;
@@ -178,7 +166,7 @@ Fault Table::write_header(int year, int month, int day) {
     h[0] = version_;
     header_date(h, year, month, day);
     put32(h + 4, count_);
-    if (auto f = write_at(file_.fd(), h, sizeof h, 0)) return f;
+    if (auto f = file_.write(h, sizeof h, 0)) return f;
     year_ = year;
     month_ = month;
     day_ = day;
@@ -211,12 +199,12 @@ Fault Table::create(const std::string& host_path, const std::vector<Field>& fiel
     h[static_cast<std::size_t>(header_length)] = kEndOfFile;
 
     Fault f;
-    File file = File::open(host_path, File::create, &f);
+    File file = File::open(host_path, HostFiles::create, &f);
     if (f) return f;
     // A table open anywhere holds its lock: it is not emptied under its user.
-    f = lock(file.fd(), LOCK_EX);
-    if (!f && ::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
-    if (!f) f = write_at(file.fd(), h.data(), h.size(), 0);
+    f = file.lock(HostFiles::exclusive);
+    if (!f) f = file.truncate(0);
+    if (!f) f = file.write(h.data(), h.size(), 0);
     Fault closed = file.close();
     return f ? f : closed;
 }

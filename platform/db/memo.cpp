@@ -1,10 +1,6 @@
 #include "platform/db/memo.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/db/fileio.h"
@@ -23,7 +19,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read
                                          Fault* fault) {
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
-    m->file_ = File::open(host_path, read_only ? File::read_only : File::read_write, fault);
+    m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write, fault);
     if (*fault) return nullptr;
     m->file_size_ = m->file_.size();
     if (m->file_size_ < 4) {
@@ -38,10 +34,10 @@ Fault MemoFile::create(const std::string& host_path) {
     put32(h, 1);
     h[16] = 0x03;
     Fault f;
-    File file = File::open(host_path, File::create, &f);
+    File file = File::open(host_path, HostFiles::create, &f);
     if (f) return f;
-    if (::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
-    if (!f) f = write_at(file.fd(), h, sizeof h, 0);
+    f = file.truncate(0);
+    if (!f) f = file.write(h, sizeof h, 0);
     Fault closed = file.close();
     return f ? f : closed;
 }
@@ -59,7 +55,7 @@ std::string MemoFile::read(std::uint32_t block, Fault* fault) {
     char buf[kBlock * 8];
     while (at < file_size_) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
-        if (read_at(file_.fd(), buf, n, at)) {
+        if (file_.read(buf, n, at)) {
             *fault = Fault{Fault::os, 30, ""};
             return "";
         }
@@ -94,11 +90,11 @@ std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
     std::string out = text;
     out.append(2, kEnd);
     out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');
-    if ((*fault = write_at(file_.fd(), out.data(), out.size(), at))) return 0;
+    if ((*fault = file_.write(out.data(), out.size(), at))) return 0;
     file_size_ = at + out.size();
     unsigned char h[4];
     put32(h, static_cast<std::uint32_t>(block + blocks));
-    if ((*fault = write_at(file_.fd(), h, sizeof h, 0))) return 0;
+    if ((*fault = file_.write(h, sizeof h, 0))) return 0;
     return static_cast<std::uint32_t>(block);
 }
 

@@ -1,11 +1,7 @@
 #include "platform/db/ntx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,15 +24,15 @@ enum : std::size_t {
 
 [[noreturn]] void corrupt(std::string reason) { throw Corrupt{std::move(reason)}; }
 
-void read_page_bytes(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    if (Fault f = read_at(fd, buffer, size, offset)) {
+void read_page_bytes(const File& file, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (Fault f = file.read(buffer, size, offset)) {
         if (f.kind == Fault::corrupt) corrupt("file ends inside page " + std::to_string(offset));
         throw IoFailure{f.dos_error};
     }
 }
 
-void write_page_bytes(int fd, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    if (Fault f = write_at(fd, buffer, size, offset)) throw IoFailure{f.dos_error};
+void write_page_bytes(const File& file, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (Fault f = file.write(buffer, size, offset)) throw IoFailure{f.dos_error};
 }
 
 // Where item slot i lies in a page written by us: after the count and the
@@ -126,7 +122,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     auto p = std::make_shared<Page>();
     p->offset = offset;
     p->key_size = layout_.key_size;
-    read_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
+    read_page_bytes(file_, p->raw.data(), page_size, offset);
     ++page_reads_;
     int n = p->count();
     if (n > max_items_) corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
@@ -144,7 +140,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
 void Ntx::read_header() {
     if (file_size_ < 2 * page_size) corrupt("file too short for a header and a root page");
     header_.assign(page_size, 0);
-    read_page_bytes(file_.fd(), header_.data(), page_size, 0);
+    read_page_bytes(file_, header_.data(), page_size, 0);
     const std::uint8_t* h = header_.data();
     std::uint16_t sig = get16(h + h_signature);
     if (sig != 6 && sig != 3) corrupt("signature " + std::to_string(sig));
@@ -174,12 +170,12 @@ void Ntx::write_header() {
     put16(h + h_version, get16(h + h_version) + 1u);
     put32(h + h_root, root_);
     put32(h + h_free, free_);
-    write_page_bytes(file_.fd(), h, page_size, 0);
+    write_page_bytes(file_, h, page_size, 0);
 }
 
 std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
     Fault fault;
-    File file = File::open(host_path, writable ? File::read_write : File::read_only, &fault);
+    File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only, &fault);
     dos::set_last_error(fault.dos_error);
     if (fault) return nullptr;
     std::uint64_t size = file.size();
@@ -196,9 +192,9 @@ namespace {
 // children, so the file grows front to back and the root comes last.
 class Builder {
 public:
-    Builder(int fd, int key_size, int max_items, const std::string& keys,
+    Builder(const File& file, int key_size, int max_items, const std::string& keys,
             const std::vector<std::uint32_t>& recnos, const std::vector<std::uint32_t>& order)
-        : fd_(fd), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
+        : file_(file), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
         // capacity_[h]: keys in a full tree of height h.
         capacity_.push_back(0);
         while (capacity_.back() < order.size())
@@ -253,12 +249,13 @@ private:
     }
 
     void flush() {
-        write_page_bytes(fd_, buffer_.data(), buffer_.size(), buffer_start_);
+        write_page_bytes(file_, buffer_.data(), buffer_.size(), buffer_start_);
         buffer_start_ += buffer_.size();
         buffer_.clear();
     }
 
-    int fd_, key_size_, max_;
+    const File& file_;
+    int key_size_, max_;
     const std::string& keys_;
     const std::vector<std::uint32_t>& recnos_;
     const std::vector<std::uint32_t>& order_;
@@ -307,11 +304,10 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         return nullptr;
     }
     Fault fault;
-    File file = File::open(host_path, File::create, &fault);
-    if (!fault && ::ftruncate(file.fd(), 0) != 0) fault = os_fault(errno);
+    File file = File::open(host_path, HostFiles::create, &fault);
+    if (!fault) fault = file.truncate(0);
     dos::set_last_error(fault.dos_error);
     if (fault) return nullptr;
-    int fd = file.fd();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), true));
     ntx->layout_ = layout;
     ntx->max_items_ = ntx_max_items(layout.key_size);
@@ -326,7 +322,7 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         order.erase(std::unique(order.begin(), order.end(), same), order.end());
     }
     try {
-        Builder builder(fd, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
+        Builder builder(ntx->file_, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
         ntx->root_ = builder.build();
         ntx->file_size_ = builder.end();
         ntx->header_.assign(page_size, 0);
@@ -496,7 +492,7 @@ void Ntx::write_node(std::uint32_t offset, const Node& node) {
             put32(p->raw.data() + s, node.right);
         }
     }
-    write_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
+    write_page_bytes(file_, p->raw.data(), page_size, offset);
     file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
     cache_->put(std::move(p));
 }
@@ -510,7 +506,7 @@ std::uint32_t Ntx::allocate_page() {
     std::uint32_t at = free_;
     if (!valid_page_offset(at)) corrupt("free page offset " + std::to_string(at));
     std::uint8_t next[4];
-    read_page_bytes(file_.fd(), next, 4, at);
+    read_page_bytes(file_, next, 4, at);
     free_ = get32(next);
     if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) corrupt("free page chain at " + std::to_string(at));
     cache_->pages.erase(at);
@@ -520,7 +516,7 @@ std::uint32_t Ntx::allocate_page() {
 void Ntx::free_page(std::uint32_t offset) {
     std::array<std::uint8_t, page_size> raw{};
     put32(raw.data(), free_);
-    write_page_bytes(file_.fd(), raw.data(), page_size, offset);
+    write_page_bytes(file_, raw.data(), page_size, offset);
     cache_->pages.erase(offset);
     free_ = offset;
 }
