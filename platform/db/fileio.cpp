@@ -83,8 +83,6 @@ public:
 
 HostFiles* g_files = nullptr;
 
-Fault os_fault(int dos_error) { return Fault{Fault::os, dos_error, ""}; }
-
 }  // namespace
 
 HostFiles& native_host_files() {
@@ -100,24 +98,14 @@ HostFiles* use_host_files(HostFiles* files) {
     return was;
 }
 
-File File::open(const std::string& host_path, HostFiles::Mode mode, Fault* fault) {
-    *fault = {};
+File File::open(const std::string& host_path, HostFiles::Mode mode) {
     File file;
+    file.path_ = host_path;
+    int subcode = mode == HostFiles::create ? EDB_CREATE : EDB_OPEN;
     file.handle_ = dos::HeldHandle::take();
-    if (!file.handle_) {
-        *fault = os_fault(4);  // too many open files
-        return file;
-    }
-    int fd = -1;
-    if (int err = host_files().open(host_path, mode, &fd)) {
-        *fault = os_fault(err);
-        return File();
-    }
-    file.fd_ = fd;
-    if (int err = host_files().size(fd, &file.size_)) {
-        *fault = os_fault(err);
-        return File();
-    }
+    if (!file.handle_) file.fail(subcode, 4);  // too many open files
+    if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
+    if (int err = host_files().size(file.fd_, &file.size_)) file.fail(subcode, err);
     return file;
 }
 
@@ -126,7 +114,7 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_) {
+    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -136,42 +124,46 @@ File& File::operator=(File&& other) noexcept {
         handle_ = std::move(other.handle_);
         fd_ = other.fd_;
         size_ = other.size_;
+        path_ = std::move(other.path_);
         other.fd_ = -1;
     }
     return *this;
 }
 
-Fault File::close() {
+void File::close() {
     int fd = fd_;
     fd_ = -1;
     handle_ = dos::HeldHandle();
     if (fd >= 0)
-        if (int err = host_files().close(fd)) return os_fault(err);
-    return {};
+        if (int err = host_files().close(fd)) fail(EDB_WRITE, err);
 }
 
-Fault File::read(void* to, std::size_t n, std::uint64_t at) const {
+std::size_t File::read(void* to, std::size_t n, std::uint64_t at) const {
     std::size_t got = 0;
-    if (int err = host_files().read_at(fd_, to, n, at, &got)) return os_fault(err);
-    if (got < n) return Fault{Fault::corrupt, 0, "file ends at " + std::to_string(at + got)};
-    return {};
+    if (int err = host_files().read_at(fd_, to, n, at, &got)) fail(EDB_READ, err);
+    return got;
 }
 
-Fault File::write(const void* from, std::size_t n, std::uint64_t at) const {
+void File::write(const void* from, std::size_t n, std::uint64_t at) const {
     std::size_t put = 0;
-    if (int err = host_files().write_at(fd_, from, n, at, &put)) return os_fault(err);
-    if (put < n) return os_fault(29);  // the disk took no more: a write fault
-    return {};
+    if (int err = host_files().write_at(fd_, from, n, at, &put)) fail(EDB_WRITE, err);
+    if (put < n) fail(EDB_WRITE, 29);  // the disk took no more: a write fault
 }
 
-Fault File::truncate(std::uint64_t bytes) const {
-    if (int err = host_files().truncate(fd_, bytes)) return os_fault(err);
-    return {};
+void File::empty() const {
+    if (int err = host_files().truncate(fd_, 0)) fail(EDB_CREATE, err);
 }
 
-Fault File::lock(HostFiles::Lock how) const {
-    if (int err = host_files().lock(fd_, how)) return os_fault(err);
-    return {};
+void File::lock(HostFiles::Lock how, int subcode) const {
+    if (int err = host_files().lock(fd_, how)) fail(subcode, err);
+}
+
+void File::corrupt(std::string what) const {
+    throw Failure{EDB_CORRUPTION, 0, dos::dos_path(path_), std::move(what)};
+}
+
+void File::fail(int subcode, int dos_error) const {
+    throw Failure{subcode, dos_error, dos::dos_path(path_), ""};
 }
 
 }  // namespace gesterr::db
