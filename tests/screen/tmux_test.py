@@ -64,8 +64,11 @@ BOX = {
 # colours the bright foreground is a colour of its own, with 8 it is bold.
 LINE_SGR = {"tmux-256color": {"5", "93", "41"}, "screen": {"1", "5", "33", "41"}}
 
+# No core files; in a sanitized build the faults sent from outside keep their
+# default action instead of the sanitizer's report (exit code 1).
 PANE_SCRIPT = """[ -n "$HANG_UP" ] && trap '' HUP
 ulimit -c 0
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 stty -g > before
 echo MARK
 sh -c 'echo $$ > pid; exec "$0"' "$SAMPLE" 2> err
