@@ -33,9 +33,11 @@ for h in $headers; do
   echo "#include \"$h\"" | "$cxx" -std=c++20 -fsyntax-only -I "$prefix/include/gesterr" -x c++ - \
     2>"$work/header.log" || { cat "$work/header.log"; say "header $h does not compile alone"; }
 done
-# Nothing of the tests, benchmarks or other tools of the build.
+# Nothing of the tests, benchmarks or other tools of the build. (The library
+# folder may have a multiarch part, lib/x86_64-linux-gnu/ under /usr.)
+libdir='lib[^/]*/\([^/]*/\)\{0,1\}'
 others=$(cd "$prefix" && find . -type f | sed 's|^\./||' | grep -v \
-  -e '^include/gesterr/.*\.h$' -e '^lib/libgesterr_[a-z]*\.a$' -e '^lib/cmake/gesterr/gesterr-' \
+  -e '^include/gesterr/.*\.h$' -e "^${libdir}libgesterr_[a-z]*\\.a\$" -e "^${libdir}cmake/gesterr/gesterr-" \
   -e '^share/gesterr/machines/[a-z0-9]*\.profile$' -e '^share/gesterr/[a-z]*\.txt$' \
   -e '^bin/make_demo_tables$')
 [ -z "$others" ] || say "installed beyond the libraries, headers, data, tool and package: $others"
