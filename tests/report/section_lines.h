@@ -1,0 +1,69 @@
+// The fixture of the section tests: a machine laid out from a profile text,
+// the run-time settings at their defaults, and a report file on drive R:
+// over a folder of the test's own, whose lines the test reads back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/files.h"
+#include "platform/rt/settings.h"
+#include "report/write_line.h"
+#include "tests/probes/machine_state.h"
+#include "tests/support/temp_folder.h"
+
+namespace gesterr::report::testing {
+
+using probes::testing::boot;
+
+class SectionLines : public probes::testing::MachineState {
+protected:
+    void SetUp() override {
+        MachineState::SetUp();
+        reset_settings();
+    }
+    void TearDown() override {
+        reset_settings();
+        MachineState::TearDown();
+    }
+
+    // Lays out the machine of `profile`, then opens the report on R:.
+    void start(std::string_view profile = "") {
+        boot(profile);
+        ASSERT_TRUE(dos::map_drive('R', folder_.path().string()));
+        report_.handle = FCREATE("R:\\ERREUR.LOG");
+        ASSERT_GE(report_.handle, 0);
+    }
+
+    // Closes the report and gives its lines; each must end with CR LF.
+    std::vector<std::string> written() {
+        EXPECT_TRUE(FCLOSE(report_.handle));
+        std::ifstream in(folder_ / "ERREUR.LOG", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "a line without CR LF: " << text.substr(at);
+                break;
+            }
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+
+    ReportFile report_;
+
+private:
+    test::TempFolder folder_;
+};
+
+}  // namespace gesterr::report::testing
