@@ -1,6 +1,7 @@
 // The fixture of the section tests: a machine laid out from a profile text,
-// the run-time settings at their defaults, and a report file on drive R:
-// over a folder of the test's own, whose lines the test reads back.
+// the run-time settings at their defaults, an 80 x 25 colour screen, and a
+// report file on drive R: over a folder of the test's own, whose lines the
+// test reads back.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "platform/rt/settings.h"
+#include "platform/screen/screen.h"
 #include "report/write_line.h"
 #include "tests/probes/machine_state.h"
 #include "tests/support/temp_folder.h"
@@ -26,9 +28,11 @@ protected:
     void SetUp() override {
         MachineState::SetUp();
         reset_settings();
+        screen::set_geometry(25, 80, true);
     }
     void TearDown() override {
         reset_settings();
+        screen::set_geometry(25, 80, true);
         MachineState::TearDown();
     }
 
