@@ -1,7 +1,3 @@
-#include <map>
-
-#include "platform/pc/facts.h"
-#include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
 #include "report/machine_lines.h"
 #include "tests/report/section_lines.h"
@@ -51,33 +47,21 @@ TEST_F(MachineLines, EtatEmsNamesTheManagerFoundAtTheInt67Vector) {
     }
 }
 
-// DOS function 36h answering fixed figures per drive (3 = C:), and an
-// invalid drive for the others; D: and F: mapped to folders of their own.
+// Fixed disk figures for C:, D: and F:, the last two mapped to folders of
+// their own; E: has no size.
 class HardDisks : public SectionLines {
 protected:
-    struct Figures {
-        std::uint16_t sectors, free, bytes, total;
-    };
     void SetUp() override {
         SectionLines::SetUp();
         start();
         ASSERT_TRUE(dos::map_drive('D', d_.path().string()));
         ASSERT_TRUE(dos::map_drive('F', f_.path().string()));
-        hook(pc::vec::kDos, [this](pc::Registers& r) {
-            if (pc::high(r.ax) != 0x36) return false;
-            const auto found = figures_.find(pc::low(r.dx));
-            if (found == figures_.end())
-                r.ax = 0xFFFF;
-            else
-                r = {found->second.sectors, found->second.free, found->second.bytes, found->second.total};
-            return true;
+        fix_disk_figures({
+            {3, {4, 10000, 512, 20000}},  // 40 960 000 bytes, 20 480 000 free
+            {4, {64, 1, 512, 65535}},     // 2 147 450 880 bytes, 32 768 free
+            {6, {1, 0, 512, 1000}},       // 512 000 bytes, none free
         });
     }
-    std::map<int, Figures> figures_ = {
-        {3, {4, 10000, 512, 20000}},   // 40 960 000 bytes, 20 480 000 free
-        {4, {64, 1, 512, 65535}},      // 2 147 450 880 bytes, 32 768 free
-        {6, {1, 0, 512, 1000}},        // 512 000 bytes, none free
-    };
 
 private:
     test::TempFolder d_, f_;

@@ -5,7 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
+#include "platform/pc/facts.h"
+#include "platform/pc/machine.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/screen.h"
 #include "report/write_line.h"
@@ -64,7 +68,27 @@ protected:
         return lines;
     }
 
+    // DOS function 36h's fields for a drive with a size.
+    struct DiskFigures {
+        std::uint16_t sectors, free, bytes, total;
+    };
+    // From here on (after start), function 36h answers these figures by
+    // drive number (3 = C:) and an invalid drive for the others.
+    void fix_disk_figures(std::map<int, DiskFigures> figures) {
+        figures_ = std::move(figures);
+        hook(pc::vec::kDos, [this](pc::Registers& r) {
+            if (pc::high(r.ax) != 0x36) return false;
+            const auto found = figures_.find(pc::low(r.dx));
+            if (found == figures_.end())
+                r.ax = 0xFFFF;
+            else
+                r = {found->second.sectors, found->second.free, found->second.bytes, found->second.total};
+            return true;
+        });
+    }
+
     ReportFile report_;
+    std::map<int, DiskFigures> figures_;
 
 private:
     test::TempFolder folder_;
