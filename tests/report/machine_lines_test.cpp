@@ -116,51 +116,55 @@ TEST_F(HardDisks, ADriveWithoutSizeIsLeftOutEvenFirst) {
                                 "          -> Espace libre       : 32 768 octets"}));
 }
 
-const Lines default_settings = {
-    "  + _SET_EXACT                    : Logique (Non)",
-    "  + _SET_FIXED                    : Logique (Non)",
-    "  + _SET_DECIMALS                 : Numérique (2)"_cp,
-    "  + _SET_DATEFORMAT               : Car. (8) 'mm/dd/yy'",
-    "  + _SET_EPOCH                    : Numérique (1900)"_cp,
-    "  + _SET_PATH                     : Car. (0) ''",
-    "  + _SET_DEFAULT                  : Car. (0) ''",
-    "  + _SET_EXCLUSIVE                : Logique (Oui)",
-    "  + _SET_SOFTSEEK                 : Logique (Non)",
-    "  + _SET_UNIQUE                   : Logique (Non)",
-    "  + _SET_DELETED                  : Logique (Non)",
-    "  + _SET_CANCEL                   : Logique (Oui)",
-    "  + _SET_DEBUG                    : Logique (Non)",
-    "  + _SET_TYPEAHEAD                : Numérique (50)"_cp,
-    "  + _SET_COLOR                    : Car. (15) 'W/N,N/W,N,N,N/W'",
-    "  + _SET_CURSOR                   : Numérique (1)"_cp,
-    "  + _SET_CONSOLE                  : Logique (Oui)",
-    "  + _SET_ALTERNATE                : Logique (Non)",
-    "  + _SET_ALTFILE                  : Car. (0) ''",
-    "  + _SET_DEVICE                   : Car. (6) 'SCREEN'",
-    "  + _SET_EXTRA                    : Logique (Non)",
-    "  + _SET_EXTRAFILE                : Car. (0) ''",
-    "  + _SET_PRINTER                  : Logique (Non)",
-    "  + _SET_PRINTFILE                : Car. (0) ''",
-    "  + _SET_MARGIN                   : Numérique (0)"_cp,
-    "  + _SET_BELL                     : Logique (Non)",
-    "  + _SET_CONFIRM                  : Logique (Non)",
-    "  + _SET_ESCAPE                   : Logique (Oui)",
-    "  + _SET_INSERT                   : Logique (Non)",
-    "  + _SET_EXIT                     : Logique (Non)",
-    "  + _SET_INTENSITY                : Logique (Oui)",
-    "  + _SET_SCOREBOARD               : Logique (Oui)",
-    "  + _SET_DELIMITERS               : Logique (Non)",
-    "  + _SET_DELIMCHARS               : Car. (2) '::'",
-    "  + _SET_WRAP                     : Logique (Non)",
-    "  + _SET_MESSAGE                  : Numérique (0)"_cp,
-    "  + _SET_MCENTER                  : Logique (Non)",
-};
+// The settings lines at the run time's start-up defaults.
+Lines default_settings() {
+    const std::string number = "Numérique"_cp;
+    return {
+        "  + _SET_EXACT                    : Logique (Non)",
+        "  + _SET_FIXED                    : Logique (Non)",
+        "  + _SET_DECIMALS                 : " + number + " (2)",
+        "  + _SET_DATEFORMAT               : Car. (8) 'mm/dd/yy'",
+        "  + _SET_EPOCH                    : " + number + " (1900)",
+        "  + _SET_PATH                     : Car. (0) ''",
+        "  + _SET_DEFAULT                  : Car. (0) ''",
+        "  + _SET_EXCLUSIVE                : Logique (Oui)",
+        "  + _SET_SOFTSEEK                 : Logique (Non)",
+        "  + _SET_UNIQUE                   : Logique (Non)",
+        "  + _SET_DELETED                  : Logique (Non)",
+        "  + _SET_CANCEL                   : Logique (Oui)",
+        "  + _SET_DEBUG                    : Logique (Non)",
+        "  + _SET_TYPEAHEAD                : " + number + " (50)",
+        "  + _SET_COLOR                    : Car. (15) 'W/N,N/W,N,N,N/W'",
+        "  + _SET_CURSOR                   : " + number + " (1)",
+        "  + _SET_CONSOLE                  : Logique (Oui)",
+        "  + _SET_ALTERNATE                : Logique (Non)",
+        "  + _SET_ALTFILE                  : Car. (0) ''",
+        "  + _SET_DEVICE                   : Car. (6) 'SCREEN'",
+        "  + _SET_EXTRA                    : Logique (Non)",
+        "  + _SET_EXTRAFILE                : Car. (0) ''",
+        "  + _SET_PRINTER                  : Logique (Non)",
+        "  + _SET_PRINTFILE                : Car. (0) ''",
+        "  + _SET_MARGIN                   : " + number + " (0)",
+        "  + _SET_BELL                     : Logique (Non)",
+        "  + _SET_CONFIRM                  : Logique (Non)",
+        "  + _SET_ESCAPE                   : Logique (Oui)",
+        "  + _SET_INSERT                   : Logique (Non)",
+        "  + _SET_EXIT                     : Logique (Non)",
+        "  + _SET_INTENSITY                : Logique (Oui)",
+        "  + _SET_SCOREBOARD               : Logique (Oui)",
+        "  + _SET_DELIMITERS               : Logique (Non)",
+        "  + _SET_DELIMCHARS               : Car. (2) '::'",
+        "  + _SET_WRAP                     : Logique (Non)",
+        "  + _SET_MESSAGE                  : " + number + " (0)",
+        "  + _SET_MCENTER                  : Logique (Non)",
+    };
+}
 
 TEST_F(MachineLines, SetEnvWritesTheThirtySevenSettingsInOrder) {
     start();
     SET_ENV(report_);
     const Lines lines = written();
-    EXPECT_EQ(lines, default_settings);
+    EXPECT_EQ(lines, default_settings());
     for (const std::string& line : lines) EXPECT_EQ(line.find(": "), 34u) << "the value starts at character 37";
 }
 
@@ -173,7 +177,7 @@ TEST_F(MachineLines, SetEnvShowsEachSettingAsItStands) {
     SET(_SET_DECIMALS, 4);
     SET(_SET_MESSAGE, 24);
     SET_ENV(report_);
-    Lines expected = default_settings;
+    Lines expected = default_settings();
     expected[_SET_EXACT - 1] = "  + _SET_EXACT                    : Logique (Oui)";
     expected[_SET_DECIMALS - 1] = "  + _SET_DECIMALS                 : Numérique (4)"_cp;
     expected[_SET_DATEFORMAT - 1] = "  + _SET_DATEFORMAT               : Car. (10) 'dd/mm/yyyy'";

@@ -20,17 +20,19 @@ const std::string kMachine = kDrives +
                              "int33.mouse = yes\n[runtime]\nnetname = \"POSTE-12\"\n";
 
 // The lines of kMachine from the handle count on, with A the last key.
-const Lines kFromHandles = {
-    "  + Nombre d'handles",
-    "     -> libres                  : 15",
-    "     -> maximum                 : 19",
-    "  + Statut imprimante",
-    "     -> LPT1                    : Prête"_cp,
-    "     -> LPT2                    : Plus de papier",
-    "  + Souris présente             ? Oui"_cp,
-    "  + Dernière touche pressée     : 'A' (code touche 65)"_cp,
-    "",
-};
+Lines from_handles() {
+    return {
+        "  + Nombre d'handles",
+        "     -> libres                  : 15",
+        "     -> maximum                 : 19",
+        "  + Statut imprimante",
+        "     -> LPT1                    : Prête"_cp,
+        "     -> LPT2                    : Plus de papier",
+        "  + Souris présente             ? Oui"_cp,
+        "  + Dernière touche pressée     : 'A' (code touche 65)"_cp,
+        "",
+    };
+}
 
 // The free-space line of a drive with room: digit groups without leading
 // zero, or the three groups of asterisks.
@@ -51,7 +53,8 @@ TEST_F(ProgramSection, TheLinesInTheirOrder) {
         "  + Mode Vidéo                  : 25 x 80 (lignes x colonnes) "_cp,
         "  + Position du curseur         : Ligne 12 - Colonne 40",
     };
-    expected.insert(expected.end(), kFromHandles.begin(), kFromHandles.end());
+    const Lines handles = from_handles();
+    expected.insert(expected.end(), handles.begin(), handles.end());
     EXPECT_EQ(written(), expected);
 }
 
@@ -171,7 +174,7 @@ TEST_F(ProgramSection, TheHandleProbeEndsAFileError) {
     dos::set_last_error(29);
     program_section(report_, "C:\\DEMO.EXE", {Value(), 12, 40, 65});
     EXPECT_EQ(report_.first_failure, 29);
-    EXPECT_EQ(written(), kFromHandles);
+    EXPECT_EQ(written(), from_handles());
 }
 
 TEST_F(ProgramSection, NoFreeHandleLeavesTheRestUnwritten) {

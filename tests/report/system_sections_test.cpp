@@ -35,13 +35,15 @@ struct Machine {
     Lines equipment;
 };
 
-const Lines kBanner = {std::string(27, '-') + " Système et équipement "_cp + std::string(27, '-'), ""};
-const Lines kDriveC = {
-    "     + Unité de Disque          : C:"_cp,
-    "          -> Label du volume    : SYSTEME1234",
-    "          -> Espace total       : 40 960 000 octets",
-    "          -> Espace libre       : 20 480 000 octets",
-};
+Lines banner() { return {std::string(27, '-') + " Système et équipement "_cp + std::string(27, '-'), ""}; }
+Lines drive_c() {
+    return {
+        "     + Unité de Disque          : C:"_cp,
+        "          -> Label du volume    : SYSTEME1234",
+        "          -> Espace total       : 40 960 000 octets",
+        "          -> Espace libre       : 20 480 000 octets",
+    };
+}
 // Insert and Num Lock on, as the handler recorded them.
 const Lines kToggles = {
     "",
@@ -97,7 +99,7 @@ TEST_F(SystemSection, EachShippedMachine) {
         fix_disk_figures({{3, {4, 10000, 512, 20000}}, {4, {4, 10000, 512, 20000}}});
         dos::set_volume_label('C', "SYSTEME1234");
         system_section(report_, {Value::array({true, false, true, false}), 0, 0, 0});
-        EXPECT_EQ(written(), joined({kBanner, m.identity, m.equipment, kDriveC, kToggles}));
+        EXPECT_EQ(written(), joined({banner(), m.identity, m.equipment, drive_c(), kToggles}));
     }
 }
 
