@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -182,17 +183,28 @@ TEST_F(TablesTest, AFullHandleTableRefusesTablesMemosAndIndexes) {
     for (int h : taken) FCLOSE(h);
 }
 
-// A folder where a file is expected is refused as DOS does: access denied.
-TEST_F(TablesTest, FolderInPlaceOfAFileIsRefused) {
+// A folder or a named pipe where a file is expected is refused as DOS
+// does, access denied, and a pipe without a writer does not hold the open.
+TEST_F(TablesTest, FolderOrPipeInPlaceOfAFileIsRefused) {
     make_table("SANS", {Value::array({"A", "C", 3, 0})}, {});
     fs::create_directory(host("DOSSIER.NTX"));
-    __DBSETIND(dos("DOSSIER"));
-    ASSERT_EQ(errors.size(), 1u);
-    expect_open_error(errors[0], 5, dos("DOSSIER.NTX"), "__DBSETIND");
+    ASSERT_EQ(::mkfifo(host("TUBE.NTX").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(host("TUBE.DBF").c_str(), 0600), 0);
+    for (const char* name : {"DOSSIER", "TUBE"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        __DBSETIND(dos(name));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 5, dos(std::string(name) + ".NTX"), "__DBSETIND");
+    }
     fs::create_directory(host("DOSSIER.DBF"));
-    EXPECT_FALSE(__DBUSE(true, {}, dos("DOSSIER"), {}, {}, true));
-    ASSERT_EQ(errors.size(), 2u);
-    expect_open_error(errors[1], 5, dos("DOSSIER.DBF"), "__DBUSE");
+    for (const char* name : {"DOSSIER", "TUBE"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        EXPECT_FALSE(__DBUSE(true, {}, dos(name), {}, {}, true));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 5, dos(std::string(name) + ".DBF"), "__DBUSE");
+    }
 }
 
 // flock belongs to an open file description, so a second descriptor of this
@@ -305,6 +317,14 @@ TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
     EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
 }
 
+// A memo longer than the run time's longest text (a damaged memo file whose
+// end mark is lost, say) is read up to that length.
+TEST_F(TablesTest, AMemoIsReadUpToTheLongestText) {
+    make_table("LONG", {Value::array({"M", "M", 10, 0})}, {{Memo{std::string(70000, 'x')}}});
+    EXPECT_EQ(FIELDGET(1).text(), std::string(65535, 'x'));
+    EXPECT_TRUE(errors.empty());
+}
+
 // A memo file whose header names a next free block inside the memos in use,
 // or far past the end: a new memo still goes after the last block, and the
 // memos already written stay as they were.
@@ -354,8 +374,10 @@ TEST_F(TablesTest, TableCutShortDuringIndexCreation) {
 }
 
 // Bytes changed at random in the table and memo file: every open either
-// fails with an error or gives a table whose records and memos all read
-// within bounds (the sanitizer build checks the reads).
+// fails with one open or corruption error and leaves the area unused, or
+// gives a table whose records and memos all read within bounds (the
+// sanitizer build checks the reads) as values of the kinds its structure
+// declares.
 TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
     make_table("HASARD", {Value::array({"NOM", "C", 8, 0}), Value::array({"N", "N", 6, 2}),
                           Value::array({"D", "D", 8, 0}), Value::array({"M", "M", 10, 0})},
@@ -372,9 +394,19 @@ TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
             target[random() % std::min(limit, target.size())] = static_cast<char>(random());
         write_file(host("HASARD.DBF"), a);
         write_file(host("HASARD.DBT"), b);
+        SCOPED_TRACE("round " + std::to_string(round));
+        errors.clear();
         if (__DBUSE(true, {}, dos("HASARD"), {}, {}, true)) {
+            Value structure = DBSTRUCT();
             for (DBGOTOP(); !EOF(); DBSKIP())
-                for (int f = 1; f <= FCOUNT(); ++f) FIELDGET(f);
+                for (int f = 1; f <= FCOUNT(); ++f)
+                    EXPECT_EQ(FIELDGET(f).type(), structure.at(static_cast<std::size_t>(f)).at(2).text()[0]);
+            for (const auto& e : errors) EXPECT_EQ(e->GENCODE, EG_CORRUPTION);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            int gencode = static_cast<int>(errors[0]->GENCODE);
+            EXPECT_TRUE(gencode == EG_OPEN || gencode == EG_CORRUPTION) << gencode;
+            EXPECT_EQ(ALIAS(), "");
         }
         DBCLOSEALL();
     }
