@@ -16,6 +16,8 @@
 // - path_ is empty at eof; otherwise it runs from the root page down, each
 //   frame's page a child of the one above at that frame's slot, and its
 //   last frame stands on an entry (index below that page's count).
+// - walked_ counts the pages a walk in direction_ (1 forward, -1 back, 0 a
+//   descent) has met since it began; walk_key_ is the key a step left.
 // - The cache holds pages as last written or read: a page on the path may
 //   be older than the cache's, so an update reads its pages anew.
 // - updating_: the header on disk carries signature 0, an update is under
@@ -349,8 +351,16 @@ void Ntx::push(Path& path, std::uint32_t offset, int index) {
     if (path.size() >= file_size_ / page_size) file_.corrupt("descent deeper than the file's pages");
     for (const auto& f : path)
         if (f.page->offset == offset) file_.corrupt("page " + std::to_string(offset) + " is its own descendant");
+    // A walk in one direction meets each page once: more pages than the
+    // file holds means that pages share a subtree.
+    if (++walked_ > file_size_ / page_size) file_.corrupt("a walk meets more pages than the file holds");
     auto p = fetch(offset);
     path.push_back({p, index < 0 ? p->count() : index});
+}
+
+void Ntx::start_walk(int direction) {
+    direction_ = direction;
+    walked_ = 0;
 }
 
 void Ntx::descend_leftmost(Path& path, std::uint32_t offset) {
@@ -388,6 +398,7 @@ bool Ntx::settle_left(Path& path) {
 // The path from the root to a leaf position of the first entry >= key
 // (compared over key's length; by (key, recno) when by_record).
 Ntx::Path Ntx::descend(std::string_view key, std::uint32_t recno, bool by_record) {
+    start_walk(0);
     Path path;
     std::uint32_t offset = root_;
     while (offset != 0) {
@@ -429,31 +440,44 @@ bool Ntx::find(std::string_view key, std::uint32_t recno) {
 }
 
 bool Ntx::first() {
+    start_walk(1);
     path_.clear();
     descend_leftmost(path_, root_);
     return settle_right(path_);
 }
 
 bool Ntx::last() {
+    start_walk(-1);
     path_.clear();
     descend_rightmost(path_, root_);
     return settle_left(path_);
 }
 
+// Keys met by a walk never go against its direction: pages reached twice
+// through different parents would bring smaller keys back.
 bool Ntx::next() {
     if (path_.empty()) return false;
+    if (direction_ != 1) start_walk(1);
+    walk_key_.assign(path_.back().page->key(path_.back().index));
     Frame& f = path_.back();
     ++f.index;
     descend_leftmost(path_, f.page->child(f.index));
-    return settle_right(path_);
+    if (!settle_right(path_)) return false;
+    if (path_.back().page->key(path_.back().index) < walk_key_) file_.corrupt("keys out of order");
+    return true;
 }
 
 bool Ntx::prev() {
     if (path_.empty()) return last();
+    if (direction_ != -1) start_walk(-1);
+    walk_key_.assign(path_.back().page->key(path_.back().index));
     Path saved = path_;
     const Frame& f = path_.back();
     descend_rightmost(path_, f.page->child(f.index));
-    if (settle_left(path_)) return true;
+    if (settle_left(path_)) {
+        if (path_.back().page->key(path_.back().index) > walk_key_) file_.corrupt("keys out of order");
+        return true;
+    }
     path_ = std::move(saved);
     return false;
 }

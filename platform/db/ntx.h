@@ -132,6 +132,7 @@ private:
     void free_page(std::uint32_t offset);
     bool valid_page_offset(std::uint64_t offset) const;
     void push(Path& path, std::uint32_t page, int index);
+    void start_walk(int direction);
     void descend_leftmost(Path& path, std::uint32_t page);
     void descend_rightmost(Path& path, std::uint32_t page);
     Path descend(std::string_view key, std::uint32_t recno, bool by_record);
@@ -158,6 +159,9 @@ private:
     std::unique_ptr<Cache> cache_;
     bool updating_ = false;
     bool broken_ = false;
+    int direction_ = 0;
+    std::uint64_t walked_ = 0;
+    std::string walk_key_;
 };
 
 // Items per page for a key size: the most m such that the count, m+1 table

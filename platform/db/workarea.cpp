@@ -29,6 +29,21 @@ struct Relation {
     std::string text;
 };
 
+// The state of a work area:
+// - table null: the area is unused and every other field has its default.
+// - memo is set exactly when the table has memo fields.
+// - recno is 1 to the record count for a record, the count + 1 for the
+//   phantom record; eof is true exactly on the phantom record, where rec
+//   points to blanks in buffer.
+// - rec points into the table's block cache or into buffer; always into
+//   buffer when dirty (the edited record), the record recno then existing
+//   in the table.
+// - appended implies dirty: the record was written blank and counted, and
+//   every index is marked as being updated until its keys go in.
+// - dirty and not appended: old_keys holds one key per order, the record's
+//   keys as the indexes hold them.
+// - order is 0 (natural order) or 1 to orders.size().
+// - changed: the header's date (and count) are to be written at the commit.
 struct Area {
     std::unique_ptr<db::Table> table;
     std::unique_ptr<db::MemoFile> memo;
@@ -42,7 +57,7 @@ struct Area {
     std::vector<char> buffer;
     bool dirty = false;     // buffer holds edits not yet written
     bool appended = false;  // the buffered record is new: no old keys
-    bool changed = false;   // the header needs a new count and date
+    bool changed = false;   // the header needs a new date
     std::vector<std::string> old_keys;  // keys of the record before its edits
     std::vector<std::unique_ptr<db::Order>> orders;
     int order = 0;

@@ -27,6 +27,8 @@ public:
         nth_ = nth;
         dos_error_ = dos_error;
     }
+    // The next call of `kind` answers `dos_error`.
+    void fail_next(Call kind, int dos_error) { fail(kind, calls_[kind] + 1, dos_error); }
     // Counts anew from 0, with no call set to fail.
     void reset() {
         calls_.fill(0);
