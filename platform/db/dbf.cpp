@@ -56,9 +56,12 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
 }
 
 void Table::read_header(std::uint64_t file_size) {
-    unsigned char h[kHeaderSize];
     if (file_size < kHeaderSize + 1) file_.corrupt("file shorter than a table header");
-    if (file_.read(h, kHeaderSize, 0) < kHeaderSize) file_.corrupt("file shorter than a table header");
+    // One read takes the header with the descriptors of most tables.
+    std::vector<unsigned char> block(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kFirstBlockBytes)));
+    std::size_t got = file_.read(block.data(), block.size(), 0);
+    if (got < kHeaderSize) file_.corrupt("file shorter than a table header");
+    const unsigned char* h = block.data();
     version_ = h[0];
     if (version_ != 0x03 && version_ != 0x83) file_.corrupt("not a dBASE III table");
     memo_ = version_ == 0x83;
@@ -73,7 +76,10 @@ void Table::read_header(std::uint64_t file_size) {
         file_.corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (file_.read(d.data(), d.size(), kHeaderSize) < d.size()) file_.corrupt("file ends inside the header");
+    std::size_t known = std::min(d.size(), got - kHeaderSize);
+    std::memcpy(d.data(), h + kHeaderSize, known);
+    if (known < d.size() && file_.read(d.data() + known, d.size() - known, kHeaderSize + known) < d.size() - known)
+        file_.corrupt("file ends inside the header");
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {

@@ -23,10 +23,10 @@ public:
         int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
         *fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
         if (*fd < 0) return dos::error_from_errno(errno);
+        // The flag stays: it changes nothing for a regular file, where reads,
+        // writes and the locks taken without waiting behave the same.
         struct stat st {};
         int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : 5;
-        if (err == 0 && ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0)
-            err = dos::error_from_errno(errno);
         if (err != 0) {
             ::close(*fd);
             *fd = -1;
