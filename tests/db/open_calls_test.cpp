@@ -55,7 +55,18 @@ TEST_F(OpenCalls, Child) {
     EXPECT_TRUE(opened);
 }
 
+// The sanitizers make host calls of their own (memory for their shadow,
+// pipes to probe addresses): the count is that of the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(OpenCalls, FewAndFlatInDepth) {
+    if (kSanitized) GTEST_SKIP() << "counted in the plain build";
     if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
     const Array structure = {Value::array({"NOM", "C", 20, 0}), Value::array({"SOMME", "N", 12, 2})};
     fs::create_directories(host("A/B/C/D"));
