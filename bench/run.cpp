@@ -33,7 +33,9 @@ struct Run {
     std::string figures;  // what it printed
 };
 
-// Runs a command with its output into `out`; exits the benchmark when it
+fs::path g_dir;  // the tables and outputs, removed at the end
+
+// Runs a command with its output into `out`; ends the benchmark when it
 // cannot start or fails.
 Run run(const Command& command, const fs::path& out) {
     auto start = std::chrono::steady_clock::now();
@@ -52,6 +54,7 @@ Run run(const Command& command, const fs::path& out) {
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         std::cerr << "bench_run: " << command[0] << " failed\n";
+        fs::remove_all(g_dir);
         std::exit(1);
     }
     Run r;
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     }
     fs::path bin = fs::absolute(argv[1]);
     std::string records = argc > 2 ? argv[2] : "1000000";
-    fs::path dir = fs::temp_directory_path() / ("bench_run_" + std::to_string(::getpid()));
+    fs::path dir = g_dir = fs::temp_directory_path() / ("bench_run_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string table_bin = (bin / "bench_table").string();
     std::string table = (dir / "GRANDE.DBF").string(), order = (dir / "ORDER.BIN").string();
