@@ -1,6 +1,7 @@
 # The demonstration tables, made at build time beside the demo executable.
 add_executable(make_demo_tables ${CMAKE_CURRENT_LIST_DIR}/make_demo_tables.cpp)
 target_link_libraries(make_demo_tables PRIVATE gesterr_db)
+install(TARGETS make_demo_tables EXPORT gesterr-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(demo_table_files
   ${CMAKE_BINARY_DIR}/demo/EXEMPLE.DBF ${CMAKE_BINARY_DIR}/demo/EXEMPLE.DBT
   ${CMAKE_BINARY_DIR}/demo/NOM.NTX ${CMAKE_BINARY_DIR}/demo/VILLE.NTX
