@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "platform/pc/facts.h"
-#include "platform/pc/memory.h"
 #include "platform/rt/error.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/memvars.h"
@@ -44,14 +42,6 @@ std::optional<get::Template> shape_for(const Get& g, const Value& value) {
     auto t = get::make_template(g.PICTURE, value);
     if (!t) refuse(EG_ARG, GET_BAD_PICTURE, g.NAME, g.PICTURE, g.ROW, g.COL);
     return t;
-}
-
-// The user's Insert key: the read loop's mode, and the BIOS toggle that
-// programs reading the keyboard state see.
-void toggle_insert() {
-    SET(_SET_INSERT, !SET(_SET_INSERT).logical());
-    pc::poke(pc::peek(pc::kBiosDataSegment, pc::bda::kShiftState) ^ pc::shift::kInsert,
-             pc::kBiosDataSegment, pc::bda::kShiftState);
 }
 
 // READVAR and GETACTIVE answer `g` for the life of the object, then what
@@ -226,7 +216,7 @@ int edit(const Value& field, bool& assigned) {
         if (key >= ' ' && key <= 255) {
             if (ed.type(static_cast<unsigned char>(key)) && !SET(_SET_CONFIRM).logical()) exit = GE_ENTER;
         } else if (key == K_INS) {
-            toggle_insert();
+            SET(_SET_INSERT, !SET(_SET_INSERT).logical());
         } else if (ed.move(key)) {
             ed.clear_pending = false;
         }
