@@ -44,6 +44,11 @@ std::optional<get::Template> shape_for(const Get& g, const Value& value) {
     return t;
 }
 
+// The user's Insert key: the read loop's mode. The BIOS toggle that programs
+// reading the keyboard state see was flipped by the keyboard when the key
+// was typed.
+void toggle_insert() { SET(_SET_INSERT, !SET(_SET_INSERT).logical()); }
+
 // READVAR and GETACTIVE answer `g` for the life of the object, then what
 // they answered before (the field of an enclosing READ, or none).
 class ActiveField {
@@ -216,7 +221,7 @@ int edit(const Value& field, bool& assigned) {
         if (key >= ' ' && key <= 255) {
             if (ed.type(static_cast<unsigned char>(key)) && !SET(_SET_CONFIRM).logical()) exit = GE_ENTER;
         } else if (key == K_INS) {
-            SET(_SET_INSERT, !SET(_SET_INSERT).logical());
+            toggle_insert();
         } else if (ed.move(key)) {
             ed.clear_pending = false;
         }
