@@ -28,3 +28,4 @@ picture() {
 }
 
 picture error-dialog demo/demo 'Q{WAIT}{ENTER}' 0001
+picture saisie-form examples/saisie/saisie '{ENTER}{ESC}' 0002
