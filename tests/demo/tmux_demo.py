@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Runs the demonstration program in a real terminal, a tmux pane of 80 x 25,
 from a temporary copy of its folder: its string overflow dialog must stand in
-the right cells and colours, and the quit choice must end the program with
-exit code 1 and leave the terminal as it was.
+the right cells and colours, be in view when its bell comes, and each way out
+(quit, stop, SIGTERM while the dialog waits) must end the program with its
+exit code and leave the terminal as it was.
 
-Usage: tmux_demo.py DEMO. Exit code 0 when it passes, 1 when it fails, 77 when
-tmux is not installed."""
+Usage: tmux_demo.py DEMO RUN. Exit code 0 when it passes, 1 when it fails, 77
+when tmux is not installed."""
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -83,12 +85,25 @@ def wrong_colours(escaped):
     return ""
 
 
-def run(demo):
+# How each run ends the program once the dialog waits, and what it leaves.
+# report False: no ERREUR.LOG beside the program; None: not looked at.
+RUNS = {
+    # Q chooses quit; Enter is sent once the dialog has gone, for whatever the
+    # program may still wait for on its way out.
+    "quit": dict(keys=["Q"], then_enter=True, code=1, report=None),
+    # S stops the operation; the driver has no recovery block, so the program ends.
+    "stop": dict(keys=["S"], code=0, report=False),
+    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, report=False),
+}
+
+
+def run(demo, c):
     tmux_test.DEADLINE[0] = time.monotonic() + 30
     work = tempfile.mkdtemp(prefix="gesterr-tmux-demo-")
     folder = os.path.join(work, "d")
     shutil.copytree(os.path.dirname(demo), folder)
-    pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color")
+    pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color",
+                          bell="bell")
     try:
         rows = dialog_rows()
         tmux_test.wait_for("the dialog", lambda: first_wrong_row(pane.lines(), rows),
@@ -98,45 +113,56 @@ def run(demo):
             raise tmux_test.Failure(wrong)
         if pane.display("#{cursor_flag}") != "0":
             raise tmux_test.Failure("the cursor is shown while the dialog waits")
+        # The dialog's beep is heard with the dialog in view.
+        bell = tmux_test.wait_for("the bell", lambda: pane.file("bell"),
+                                  lambda v: v is not None and v.count("\n") >= 24)
+        wrong = first_wrong_row(bell.split("\n"), rows)
+        if wrong:
+            raise tmux_test.Failure("the pane when the bell came: " + wrong)
 
-        # Q chooses quit; Enter is sent once the dialog has gone, for whatever
-        # the program may still wait for on its way out.
-        pane.tmux("send-keys", "-t", "t", "Q")
-        tmux_test.wait_for("the dialog to close",
-                           lambda: pane.file("done") is not None
-                           or "Problème" not in "\n".join(pane.lines()))
-        pane.tmux("send-keys", "-t", "t", "Enter")
+        if "signal" in c:
+            os.kill(int(tmux_test.wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
+        if c.get("keys"):
+            pane.tmux("send-keys", "-t", "t", *c["keys"])
+        if c.get("then_enter"):
+            tmux_test.wait_for("the dialog to close",
+                               lambda: pane.file("done") is not None
+                               or "Problème" not in "\n".join(pane.lines()))
+            pane.tmux("send-keys", "-t", "t", "Enter")
         tmux_test.wait_for("the end of the program", lambda: pane.file("done") is not None)
         code = int(pane.file("rc"))
-        if code != 1:
-            raise tmux_test.Failure("exit code %d, expected 1; standard error %r" %
-                                    (code, pane.file("err")))
+        if code != c["code"]:
+            raise tmux_test.Failure("exit code %d, expected %d; standard error %r" %
+                                    (code, c["code"], pane.file("err")))
         if pane.file("before") != pane.file("after"):
-            raise tmux_test.Failure("stty -a differs after the program:\n%s\n---\n%s" %
+            raise tmux_test.Failure("stty -g differs after the program:\n%s\n---\n%s" %
                                     (pane.file("before"), pane.file("after")))
         screen = "\n".join(pane.lines())
         if "MARK" not in screen or "┌" in screen:
             raise tmux_test.Failure("the pane after the program:\n" + screen)
         if pane.display("#{cursor_flag}") != "1":
             raise tmux_test.Failure("the cursor is hidden after the program")
+        if c["report"] is False and os.path.exists(os.path.join(folder, "ERREUR.LOG")):
+            raise tmux_test.Failure("a report was written")
     finally:
         pane.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: tmux_demo.py DEMO", file=sys.stderr)
+    if len(sys.argv) != 3 or sys.argv[2] not in RUNS:
+        print("usage: tmux_demo.py DEMO RUN; runs: " + " ".join(RUNS), file=sys.stderr)
         return 1
     if shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
+    name = sys.argv[2]
     try:
-        run(os.path.abspath(sys.argv[1]))
+        run(os.path.abspath(sys.argv[1]), RUNS[name])
     except tmux_test.Failure as e:
-        print("FAIL demo dialog: %s" % e)
+        print("FAIL demo %s: %s" % (name, e))
         return 1
-    print("ok demo dialog")
+    print("ok demo " + name)
     return 0
 
 
