@@ -2,8 +2,9 @@
 """Runs the demonstration program in a real terminal, a tmux pane of 80 x 25,
 from a temporary copy of its folder: its string overflow dialog must stand in
 the right cells and colours, be in view when its bell comes, and each way out
-(quit, stop, SIGTERM while the dialog waits) must end the program with its
-exit code and leave the terminal as it was.
+must end the program with its exit code and leave the terminal as it was:
+quit writes ERREUR.LOG beside the program and shows the closing notice, which
+Enter ends; stop and SIGTERM while the dialog waits write no report.
 
 Usage: tmux_demo.py DEMO RUN. Exit code 0 when it passes, 1 when it fails, 77
 when tmux is not installed."""
@@ -85,12 +86,27 @@ def wrong_colours(escaped):
     return ""
 
 
-# How each run ends the program once the dialog waits, and what it leaves.
-# report False: no ERREUR.LOG beside the program; None: not looked at.
+def notice_lines(folder):
+    """The lines of the closing notice that names the report beside the
+    program, `folder` being the program's folder."""
+    report = "C:" + os.path.join(folder, "ERREUR.LOG").replace("/", "\\")
+    return [" Quitter ", "Le fichier '%s' qui décrit" % report,
+            "l'erreur survenue dans l'application", "a été créé...",
+            "Prévenir le responsable informatique !", "Vous allez revenir sous DOS", "Ok"]
+
+
+def notice_missing(text, folder):
+    """'' when `text` shows every line of the closing notice, else the first
+    line it lacks."""
+    return next((line for line in notice_lines(folder) if line not in text), "")
+
+
+# How each run ends the program once the dialog waits, and whether it leaves
+# ERREUR.LOG beside the program.
 RUNS = {
-    # Q chooses quit; Enter is sent once the dialog has gone, for whatever the
-    # program may still wait for on its way out.
-    "quit": dict(keys=["Q"], then_enter=True, code=1, report=None),
+    # Q chooses quit: the report is written, then its closing notice waits
+    # for Enter.
+    "quit": dict(keys=["Q"], notice=True, code=1, report=True),
     # S stops the operation; the driver has no recovery block, so the program ends.
     "stop": dict(keys=["S"], code=0, report=False),
     "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, report=False),
@@ -124,10 +140,16 @@ def run(demo, c):
             os.kill(int(tmux_test.wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
         if c.get("keys"):
             pane.tmux("send-keys", "-t", "t", *c["keys"])
-        if c.get("then_enter"):
-            tmux_test.wait_for("the dialog to close",
-                               lambda: pane.file("done") is not None
-                               or "Problème" not in "\n".join(pane.lines()))
+        if c.get("notice"):
+            tmux_test.wait_for("the closing notice",
+                               lambda: notice_missing("\n".join(pane.lines()), folder),
+                               lambda v: v == "")
+            if not os.path.isfile(os.path.join(folder, "ERREUR.LOG")):
+                raise tmux_test.Failure("no ERREUR.LOG beside the program under the notice")
+            # The notice's beep too is heard with the notice in view.
+            tmux_test.wait_for("the notice at the bell",
+                               lambda: notice_missing(pane.file("bell"), folder),
+                               lambda v: v == "")
             pane.tmux("send-keys", "-t", "t", "Enter")
         tmux_test.wait_for("the end of the program", lambda: pane.file("done") is not None)
         code = int(pane.file("rc"))
@@ -142,8 +164,8 @@ def run(demo, c):
             raise tmux_test.Failure("the pane after the program:\n" + screen)
         if pane.display("#{cursor_flag}") != "1":
             raise tmux_test.Failure("the cursor is hidden after the program")
-        if c["report"] is False and os.path.exists(os.path.join(folder, "ERREUR.LOG")):
-            raise tmux_test.Failure("a report was written")
+        if os.path.isfile(os.path.join(folder, "ERREUR.LOG")) != c["report"]:
+            raise tmux_test.Failure("ERREUR.LOG %s" % ("missing" if c["report"] else "written"))
     finally:
         pane.close()
         shutil.rmtree(work, ignore_errors=True)
