@@ -117,7 +117,8 @@ def run(demo, c):
     tmux_test.DEADLINE[0] = time.monotonic() + 30
     work = tempfile.mkdtemp(prefix="gesterr-tmux-demo-")
     folder = os.path.join(work, "d")
-    shutil.copytree(os.path.dirname(demo), folder)
+    # Without the report of an earlier run in the program's folder (make demo).
+    shutil.copytree(os.path.dirname(demo), folder, ignore=shutil.ignore_patterns("ERREUR.LOG"))
     pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color",
                           bell="bell")
     try:
