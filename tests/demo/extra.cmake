@@ -10,3 +10,9 @@ foreach(run quit stop sigterm)
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_demo.py $<TARGET_FILE:demo> ${run})
   set_tests_properties(demo_tmux_${run} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endforeach()
+
+# The repository cloned afresh and its `make demo` run there, from nothing: a
+# build of its own, so it runs alone and takes its time.
+add_test(NAME demo_fresh_clone
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(demo_fresh_clone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
