@@ -57,6 +57,11 @@ void set_environment(std::vector<std::string> strings) {
     process()->environment = std::move(strings);
 }
 
+void set_program(std::string host_path) {
+    captured();
+    process()->program = std::move(host_path);
+}
+
 std::string program_path() {
     const std::string& program = captured().program;
     return program.empty() ? "" : cp437::from_host(dos_path(program));

@@ -41,4 +41,8 @@ void capture_process(const char* argv0);
 // for a test that needs an environment of its own.
 void set_environment(std::vector<std::string> strings);
 
+// Puts this host path in place of the captured executable ("" for none):
+// for a test whose program must stand in a folder of its own.
+void set_program(std::string host_path);
+
 }  // namespace gesterr::dos

@@ -232,24 +232,37 @@ Outcome run_demo(const std::string& keys) {
     return run;
 }
 
+// The screen of the closing notice that follows a quit, in place of a
+// button number.
+constexpr int kNotice = -1;
+
 struct Case {
     const char* name;
     const char* keys;
     int exit_code;
-    // For each screen dumped, in order: the button shown pressed, 0 for none.
+    // For each screen dumped, in order: the button shown pressed, 0 for none,
+    // or kNotice.
     std::vector<int> pressed;
 };
+
+// The characters of a dump, attributes left out.
+std::string characters(const std::string& cells) {
+    std::string out;
+    for (std::size_t i = 0; i < cells.size(); i += 2) out += cells[i];
+    return out;
+}
 
 // Quit ends through the report (exit code 1) and stop through a BREAK that
 // finds no recovery block (exit code 0): control never comes back to the
 // failed operation. After the chosen letter the half second wait shows that
-// button pressed. Locked letters, keys that are no choice and lower case
+// button pressed; a quit then shows the closing notice, which says that the
+// report was written. Locked letters, keys that are no choice and lower case
 // change nothing on the screen. One screen is dumped at every wait for a key,
 // and no other.
 const Case kCases[] = {
-    {"Quit", "Q{WAIT}{ENTER}", 1, {0, 4}},
+    {"Quit", "Q{WAIT}{ENTER}", 1, {0, 4, kNotice}},
     {"Stop", "S", 0, {0, 3}},
-    {"LockedLettersThenQuit", "raQ{WAIT}{ENTER}", 1, {0, 0, 0, 4}},
+    {"LockedLettersThenQuit", "raQ{WAIT}{ENTER}", 1, {0, 0, 0, 4, kNotice}},
     {"OtherKeysThenLowerCaseStop", "{ENTER}{ESC}{UP}{F2}xRs", 0, {0, 0, 0, 0, 0, 0, 0, 3}},
 };
 
@@ -263,7 +276,10 @@ TEST_P(DemoDialog, ScreensCellByCell) {
     EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
     EXPECT_EQ(run.screens.size(), c.pressed.size()) << run.output;
     for (std::size_t i = 0; i < std::min(run.screens.size(), c.pressed.size()); ++i)
-        if (const std::string d = differences(run.screens[i], dialog(c.pressed[i]).cells); !d.empty())
+        if (c.pressed[i] == kNotice)
+            EXPECT_NE(characters(run.screens[i]).find(cp437("a été créé...")), std::string::npos)
+                << "screen " << i + 1 << " is not the closing notice of a written report";
+        else if (const std::string d = differences(run.screens[i], dialog(c.pressed[i]).cells); !d.empty())
             ADD_FAILURE() << "screen " << i + 1 << " (button " << c.pressed[i]
                           << " pressed, 0 none) differs:\n" << d;
 }

@@ -10,6 +10,7 @@
 #include "handler/errorsys.h"
 #include "handler/tables.h"
 #include "platform/db/workarea.h"
+#include "platform/dos/environment.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/rt/cp437.h"
@@ -20,6 +21,7 @@
 #include "platform/screen/screen.h"
 #include "report/report.h"
 #include "tests/handler/waits.h"
+#include "tests/support/temp_folder.h"
 
 namespace gesterr {
 namespace {
@@ -35,8 +37,10 @@ protected:
         ERRORBLOCK(Value());
     }
 
-    static void start(long memory_kb) {
+    void start(long memory_kb) {
         pc::boot_from_text("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n", "test");
+        // The report of a quit goes beside the program: here.
+        dos::set_program((folder_ / "prog").string());
         reset_settings();
         screen::reset();
         screen::reset_keyboard();
@@ -46,6 +50,13 @@ protected:
     static void type(std::string_view keys) {
         for (char k : keys) KEYBOARD_PUSH(static_cast<unsigned char>(k));
     }
+    // The Enter that acknowledges the closing notice after a quit.
+    static void acknowledge_notice() {
+        screen::install(std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{13, false}}));
+    }
+
+private:
+    test::TempFolder folder_{"gesterr-handler-"};
 };
 
 ErrorRef error_with(void (*fill)(ErrorObject&)) {
@@ -143,8 +154,12 @@ TEST_F(Handler, PathsResultsAndDevice) {
         SET(_SET_DEVICE, "PRINTER");
         SETCANCEL(true);
         type(c.keys);
+        acknowledge_notice();
         EXPECT_EQ(run(error_with(c.fill)), c.outcome);
-        EXPECT_EQ(INKEY(), c.dialog ? 0 : c.keys[0]) << "keys left to the application";
+        // After a quit the closing notice has read what was left.
+        if (c.outcome != Outcome::Quit) {
+            EXPECT_EQ(INKEY(), c.dialog ? 0 : c.keys[0]) << "keys left to the application";
+        }
         EXPECT_EQ(SET(_SET_DEVICE).text(), c.device);
         EXPECT_TRUE(SETCANCEL());
         EXPECT_EQ(last_report_call().has_value(), c.outcome == Outcome::Quit);
@@ -262,13 +277,15 @@ TEST_F(Handler, TitleFollowsSeverity) {
 // The report receives the cursor, last key and toggles of the moment of the
 // error, not what the dialog leaves behind.
 TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
-    pc::poke(0x90, 0x0040, 0x0017);  // Insert and Scroll Lock on
+    pc::poke(pc::shift::kInsert | pc::shift::kScrollLock, pc::kBiosDataSegment, pc::bda::kShiftState);
     DEVPOS(7, 12);
     type("x");
     ASSERT_EQ(INKEY(), 'x');
     // While the dialog waits, Insert goes off and Caps Lock on.
-    auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'Q', false}});
-    waits->on_wait = [] { pc::poke(0x50, 0x0040, 0x0017); };
+    auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'Q', false}, {13, false}});
+    waits->on_wait = [] {
+        pc::poke(pc::shift::kCapsLock | pc::shift::kScrollLock, pc::kBiosDataSegment, pc::bda::kShiftState);
+    };
     screen::install(std::move(waits));
     auto e = error_with(space_error);
     EXPECT_EQ(run(e), Outcome::Quit);
@@ -280,7 +297,7 @@ TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
     EXPECT_EQ(call.entry.row, 7);
     EXPECT_EQ(call.entry.col, 12);
     EXPECT_EQ(call.entry.last_key, 'x');
-    EXPECT_EQ(LASTKEY(), 'Q');
+    EXPECT_EQ(LASTKEY(), 13);  // the Enter that acknowledged the closing notice
     const bool toggles[] = {true, false, false, true};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(call.entry.toggles.at(i + 1).logical(), toggles[i]);
 }
@@ -289,9 +306,10 @@ TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
 // setting is not touched.
 TEST_F(Handler, LowMemoryReportsAtOnce) {
     start(32);
-    pc::poke(0x60, 0x0040, 0x0017);  // Caps Lock and Num Lock on
+    pc::poke(pc::shift::kCapsLock | pc::shift::kNumLock, pc::kBiosDataSegment, pc::bda::kShiftState);
     DEVPOS(3, 4);
     SETCANCEL(false);
+    acknowledge_notice();
     EXPECT_EQ(run(error_with(open_error)), Outcome::Quit);
     ASSERT_TRUE(last_report_call());
     const EntryState& entry = last_report_call()->entry;

@@ -34,12 +34,14 @@ expect_dumps() {
 mv EXEMPLE.DBF EXEMPLE.BAK
 run missing 'Q{WAIT}{ENTER}'
 expect_rc missing 1
-expect_dumps missing 2  # the dialog, and the half second of the pressed button
+expect_dumps missing 3  # the dialog, the half second of the pressed button, the notice
 expect_shown missing 0001.txt "Erreur !"
 expect_shown missing 0001.txt "│    -> Fichier introuvable"
 expect_shown missing 0001.txt "│ + Fichier incriminé"
 expect_shown missing 0001.txt "│    -> C:"
 expect_shown missing 0001.txt "\\d\\EXEMPLE.DBF "
+expect_shown missing 0003.txt "\\d\\ERREUR.LOG' qui décrit"
+expect_shown missing 0003.txt "a été créé..."
 
 [ "$fail" = 0 ] && echo "demo runs: all as expected"
 exit "$fail"

@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
@@ -45,6 +46,7 @@ protected:
         forget_report_call();
         ERRORLEVEL(0);
         ERRORSYS();
+        place_program();
     }
     void TearDown() override {
         db::close_all();
@@ -68,6 +70,9 @@ protected:
         }
         return false;
     }
+
+    // The program stands beside its tables, so that the report goes there.
+    void place_program() { dos::set_program((dir_ / "demo").string()); }
 
     test::Waits* waits = nullptr;
     std::function<void()> on_wait;
@@ -94,7 +99,7 @@ bool shows(const test::Wait& w, const std::string& text) {
 }
 
 TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
-    ASSERT_TRUE(run_demo({{'Q', false}}));
+    ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
     ASSERT_TRUE(last_report_call());
     const ErrorObject& e = *last_report_call()->error;
     EXPECT_EQ(e.GENCODE, 3);
@@ -139,8 +144,12 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
     DBGOTOP();
     EXPECT_TRUE(EOF());
 
-    // One dialog, the SPACE statement's line on the call stack.
-    ASSERT_EQ(waits->seen.size(), 1u);
+    // One dialog, the SPACE statement's line on the call stack; then the
+    // closing notice, which names the report beside the tables.
+    ASSERT_EQ(waits->seen.size(), 2u);
+    EXPECT_TRUE(shows(waits->seen[1], " Quitter "));
+    EXPECT_TRUE(shows(waits->seen[1], "Le fichier '" + dos::dos_path((dir_ / "ERREUR.LOG").string())));
+    EXPECT_TRUE(fs::exists(dir_ / "ERREUR.LOG"));
     const test::Wait& w = waits->seen[0];
     EXPECT_EQ(test::shown(w, 3, 35, 12), " Problème ! "_cp);
     EXPECT_EQ(test::shown(w, 6, 7, 27), "   -> Dépassement de chaîne"_cp);
@@ -154,8 +163,9 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
 TEST_F(Demo, TheDriversFilesHoldHandlesFiveToNine) {
     pc::boot_from_text("[dos]\nfiles = 20\n", "test");
     dos::boot("demo");
+    place_program();
     ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
-    ASSERT_TRUE(run_demo({{'Q', false}}));
+    ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
     std::vector<int> free;
     for (int h; (h = FCREATE("\\NUL")) != -1;) free.push_back(h);
     EXPECT_EQ(FERROR(), 4);
@@ -175,9 +185,9 @@ TEST_F(Demo, MissingTableIsRetriedOnceItIsBack) {
     on_wait = [this] {
         if (waits->seen.size() == 1) fs::rename(dir_ / "EXEMPLE.BAK", dir_ / "EXEMPLE.DBF");
     };
-    ASSERT_TRUE(run_demo({{'R', false}, {'Q', false}}));
+    ASSERT_TRUE(run_demo({{'R', false}, {'Q', false}, {13, false}}));
 
-    ASSERT_EQ(waits->seen.size(), 2u);
+    ASSERT_EQ(waits->seen.size(), 3u);
     const test::Wait& open = waits->seen[0];
     EXPECT_TRUE(shows(open, "   -> Fichier introuvable"));
     EXPECT_TRUE(shows(open, "   -> Ouverture"));

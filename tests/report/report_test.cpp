@@ -1,0 +1,249 @@
+// The report procedure in this process: where the report goes, how an
+// earlier one is extended, the header and trailer, and the closing notice,
+// read from the screen while it waits for its "Ok". The cases that need a
+// file or folder that cannot be written run in a child under an unprivileged
+// user when the tests run as root.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/environment.h"
+#include "platform/pc/machine.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/screen.h"
+#include "platform/rt/cp437.h"
+#include "platform/rt/text.h"
+#include "platform/screen/keyboard.h"
+#include "report/notice.h"
+#include "report/report.h"
+#include "tests/handler/waits.h"
+#include "tests/report/report_fixture.h"
+
+namespace gesterr {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Texts of the DOS codes the cases meet, at their places in the table.
+TextTable dos_texts() {
+    TextTable t(88, "?");
+    t[4] = "Accés refusé"_cp;
+    t[28] = "Erreur d'écriture"_cp;
+    return t;
+}
+
+struct Outcome {
+    int exit_code = -1;
+    Lines notice;  // the screen rows while the notice waited, blanks trimmed, UTF-8
+};
+
+class Report : public dos::testing::TempDrive {
+protected:
+    void SetUp() override {
+        TempDrive::SetUp();
+        test::fresh_run_time();
+        ASSERT_TRUE(set_fixed_clock("1991-03-21 14:05:09"));
+        dos::set_program(host("PROG.EXE"));
+        ERRORLEVEL(0);
+    }
+    void TearDown() override {
+        screen::install(nullptr);
+        set_fixed_clock(-1);
+        TempDrive::TearDown();
+    }
+
+    // RAPPORT_ERREUR with an error of the string-overflow kind, Enter for
+    // the notice; the exit code is the error level set on the way out.
+    static Outcome report() {
+        auto front = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{13, false}});
+        test::Waits* waits = front.get();
+        screen::install(std::move(front));
+        auto e = std::make_shared<ErrorObject>();
+        e->GENCODE = 3;
+        Outcome run;
+        try {
+            RAPPORT_ERREUR(e, dos_texts(), TextTable(40, "x"), EntryState{});
+        } catch (const QuitSignal&) {
+            run.exit_code = ERRORLEVEL();
+        }
+        if (!waits->seen.empty())
+            for (const std::string& row : waits->seen.back().rows)
+                if (const std::string shown = ALLTRIM(cp437::to_host(row)); !shown.empty()) run.notice.push_back(shown);
+        return run;
+    }
+    // The same in a child that runs as "nobody" when this process is root,
+    // so that file permissions hold; the notice comes back through a pipe.
+    static Outcome report_unprivileged() {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return {};
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipe_ends[0]);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+            const Outcome run = report();
+            std::string out;
+            for (const std::string& line : run.notice) out += line + "\n";
+            if (write(pipe_ends[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(124);
+            _exit(run.exit_code);
+        }
+        close(pipe_ends[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+        close(pipe_ends[0]);
+        int status = 0;
+        Outcome run;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            run.notice.push_back(text.substr(at, end - at));
+        return run;
+    }
+    // The notice rows inside the frame: text between the borders, trimmed.
+    static Lines inside(const Outcome& run) {
+        Lines out;
+        for (const std::string& row : run.notice) {
+            const std::size_t left = row.find("║"), right = row.rfind("║");
+            if (left == std::string::npos || right == left) continue;
+            out.push_back(ALLTRIM(row.substr(left + 3, right - left - 3)));
+        }
+        return out;
+    }
+    std::string log() const { return content("ERREUR.LOG"); }
+
+    const std::string path = "T:\\ERREUR.LOG";
+};
+
+const std::string kStars = "* * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * ";
+const std::string kTrailer = std::string(61, '*') + " Fin du rapport *\r\n";
+
+std::string header(const std::string& date) {
+    return kStars + "\r\n*                      RAPPORT DU GESTIONNAIRE D'ERREUR                      *\r\n" +
+           kStars + "\r\n\r\nDate    : " + date + " \x85 14:05:09\r\nLangage : Morvane 5.2 (gesterr 1.0)\r\n\r\n";
+}
+
+Lines notice_lines(const std::string& outcome, const std::string& error = "") {
+    Lines l = {"Le fichier 'T:\\ERREUR.LOG' qui décrit", "l'erreur survenue dans l'application", outcome};
+    if (!error.empty()) l.push_back(error);
+    l.insert(l.end(), {"", "Prévenir le responsable informatique !", "Vous allez revenir sous DOS", "",
+                       "Ok  ▄", "▀▀▀▀▀▀"});
+    l.insert(l.begin(), "");
+    return l;
+}
+
+TEST_F(Report, ANewReportStartsWithItsHeaderAndEndsWithTheTrailer) {
+    for (const bool century : {false, true}) {
+        SCOPED_TRACE(century ? "century on" : "century off");
+        fs::remove(host("ERREUR.LOG"));
+        reset_settings();
+        __SETCENTU(century);
+        const Outcome run = report();
+        EXPECT_EQ(run.exit_code, 1);
+        const std::string file = log();
+        EXPECT_TRUE(file.starts_with(header(century ? "21/03/1991" : "21/03/91")));
+        EXPECT_TRUE(file.ends_with(kTrailer));
+        EXPECT_EQ(SET(_SET_DATEFORMAT).text(), century ? "dd/mm/yyyy" : "dd/mm/yy") << "not restored";
+        EXPECT_EQ(inside(run), notice_lines("a été créé..."));
+        EXPECT_EQ(screen::row_text(12), std::string(80, ' ')) << "the screen is cleared";
+    }
+}
+
+// The earlier content stays whole; CR LF ends its last line or, after a
+// line that had one, leaves an empty line between the reports.
+TEST_F(Report, AnEarlierReportIsExtended) {
+    std::string large;
+    for (int i = 0; large.size() < 3'000'000; ++i) large += "ligne " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* what;
+        std::string before, separator;
+    };
+    const Case cases[] = {
+        {"ending with CR LF", "old\r\n", "\r\n"},
+        {"without CR LF", "old", "\r\n"},
+        {"empty", "", "\r\n"},
+        {"large", large, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_file("ERREUR.LOG", c.before);
+        const Outcome run = report();
+        EXPECT_EQ(run.exit_code, 1);
+        const std::string file = log();
+        EXPECT_EQ(file.substr(0, c.before.size()), c.before);
+        EXPECT_EQ(file.substr(c.before.size(), c.separator.size() + kStars.size()), c.separator + kStars);
+        EXPECT_TRUE(file.ends_with(kTrailer));
+        EXPECT_EQ(inside(run), notice_lines("a été créé..."));
+    }
+}
+
+// A device that takes nothing: every line is lost and the close succeeds,
+// which clears the file error; the notice still tells of the lost lines.
+TEST_F(Report, LostLinesAreToldEvenAfterASuccessfulClose) {
+    fs::create_symlink("/dev/full", host("ERREUR.LOG"));
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Erreur d'écriture'"));
+}
+
+TEST_F(Report, AFileThatCannotBeWrittenIsTold) {
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    struct Case {
+        const char* what;
+        bool file;  // a read-only ERREUR.LOG, else none in a folder that cannot be written
+    };
+    for (const Case c : {Case{"read-only file", true}, Case{"folder not writable", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(host("ERREUR.LOG"));
+        if (c.file) {
+            make_file("ERREUR.LOG", "earlier\r\n");
+            fs::permissions(host("ERREUR.LOG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        const Outcome run = report_unprivileged();
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(inside(run), notice_lines("n'a pas pu être créé suite à une erreur DOS :", "'Accés refusé'"));
+        EXPECT_EQ(fs::exists(host("ERREUR.LOG")), c.file);
+        if (c.file) {
+            EXPECT_EQ(log(), "earlier\r\n");
+        }
+    }
+}
+
+TEST_F(Report, NoticeLines) {
+    const TextTable texts = dos_texts();
+    struct Case {
+        const char* what;
+        std::string path;
+        bool opened;
+        int failure;
+        Lines expected;
+    };
+    const std::string long_path = "C:\\" + std::string(60, 'D') + "\\ERREUR.LOG";
+    const Case cases[] = {
+        {"written", "ERREUR.LOG", true, 0,
+         {"", "Le fichier 'ERREUR.LOG' qui décrit"_cp, "l'erreur survenue dans l'application", "a été créé..."_cp, "",
+          "Prévenir le responsable informatique !"_cp, "Vous allez revenir sous DOS"}},
+        {"not opened", "A:\\ERREUR.LOG", false, 5,
+         {"", "Le fichier 'A:\\ERREUR.LOG' qui décrit"_cp, "l'erreur survenue dans l'application",
+          "n'a pas pu être créé suite à une erreur DOS : "_cp, "'Accés refusé'"_cp, "",
+          "Prévenir le responsable informatique !"_cp, "Vous allez revenir sous DOS"}},
+        {"cut, code without text", "ERREUR.LOG", true, 89,
+         {"", "Le fichier 'ERREUR.LOG' qui décrit"_cp, "l'erreur survenue dans l'application",
+          "est tronqué suite à une erreur DOS : "_cp, "''", "", "Prévenir le responsable informatique !"_cp,
+          "Vous allez revenir sous DOS"}},
+        {"long path in lines of 74", long_path, true, 0,
+         {"", ("Le fichier '" + long_path).substr(0, 74), ("Le fichier '" + long_path + "' qui décrit"_cp).substr(74),
+          "l'erreur survenue dans l'application", "a été créé..."_cp, "", "Prévenir le responsable informatique !"_cp,
+          "Vous allez revenir sous DOS"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(closing_notice(c.path, c.opened, c.failure, texts), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace gesterr
