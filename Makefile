@@ -52,6 +52,7 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/bench_scan
 	$(BUILD)/bench/bench_index
+	$(BUILD)/bench/bench_demo
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
