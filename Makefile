@@ -47,6 +47,7 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/bench_scan
 	$(BUILD)/bench/bench_index
+	$(BUILD)/bench/bench_report
 
 # make pictures  remake the README's pictures (docs/pictures) from scripted runs
 .PHONY: pictures
