@@ -1,0 +1,97 @@
+// The fixture of the section tests: a machine laid out from a profile text,
+// the run-time settings at their defaults, an 80 x 25 colour screen, and a
+// report file on drive R: over a folder of the test's own, whose lines the
+// test reads back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/files.h"
+#include "platform/pc/facts.h"
+#include "platform/pc/machine.h"
+#include "platform/rt/settings.h"
+#include "platform/screen/screen.h"
+#include "report/write_line.h"
+#include "tests/probes/machine_state.h"
+#include "tests/support/temp_folder.h"
+
+namespace gesterr::report::testing {
+
+using probes::testing::boot;
+
+class SectionLines : public probes::testing::MachineState {
+protected:
+    void SetUp() override {
+        MachineState::SetUp();
+        reset_settings();
+        screen::set_geometry(25, 80, true);
+    }
+    void TearDown() override {
+        reset_settings();
+        screen::set_geometry(25, 80, true);
+        MachineState::TearDown();
+    }
+
+    // Lays out the machine of `profile`, then opens the report on R:.
+    void start(std::string_view profile = "") {
+        boot(profile);
+        ASSERT_TRUE(dos::map_drive('R', folder_.path().string()));
+        report_.handle = FCREATE("R:\\ERREUR.LOG");
+        ASSERT_GE(report_.handle, 0);
+    }
+
+    // Closes the report and gives its lines; each must end with CR LF.
+    std::vector<std::string> written() {
+        EXPECT_TRUE(FCLOSE(report_.handle));
+        std::ifstream in(folder_ / "ERREUR.LOG", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "a line without CR LF: " << text.substr(at);
+                break;
+            }
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+
+    // DOS function 36h's fields for a drive with a size.
+    struct DiskFigures {
+        std::uint16_t sectors, free, bytes, total;
+    };
+    // From here on (after start), function 36h answers these figures by
+    // drive number (3 = C:) and an invalid drive for the others.
+    void fix_disk_figures(std::map<int, DiskFigures> figures) {
+        figures_ = std::move(figures);
+        hook(pc::vec::kDos, [this](pc::Registers& r) {
+            if (pc::high(r.ax) != 0x36) return false;
+            const auto found = figures_.find(pc::low(r.dx));
+            if (found == figures_.end())
+                r.ax = 0xFFFF;
+            else
+                r = {found->second.sectors, found->second.free, found->second.bytes, found->second.total};
+            return true;
+        });
+    }
+
+    ReportFile report_;
+    std::map<int, DiskFigures> figures_;
+
+private:
+    test::TempFolder folder_;
+};
+
+}  // namespace gesterr::report::testing
