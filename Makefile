@@ -3,15 +3,18 @@
 # make build  set up and build only
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  build and run the benchmarks
+# make install PREFIX=P  build, then install the libraries, public headers,
+#             machine profiles, table tool and CMake package under P
 
 BUILD    ?= build
 SANBUILD ?= build-sanitize
 JOBS     ?= $(shell nproc)
+PREFIX   ?= /usr/local
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread \
             libpng-dev zlib1g-dev console-data git
 
-.PHONY: all setup build test demo sanitize bench clean
+.PHONY: all setup build test demo sanitize bench install clean
 
 all: build
 
@@ -48,6 +51,9 @@ bench: build
 	$(BUILD)/bench/bench_scan
 	$(BUILD)/bench/bench_index
 	$(BUILD)/bench/bench_report
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # make pictures  remake the README's pictures (docs/pictures) from scripted runs
 .PHONY: pictures

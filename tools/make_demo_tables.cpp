@@ -1,6 +1,7 @@
 // Builds the demonstration tables from the text fixtures of data/:
 // EXEMPLE.DBF with its memo file EXEMPLE.DBT and the indexes NOM.NTX (key
-// NOM) and VILLE.NTX (key VILLE), and INFO.DBF. Text is UTF-8 in the
+// NOM) and VILLE.NTX (key VILLE), INFO.DBF, and the towns of the data-entry
+// example, VILLES.DBF with the index VILLES.NTX (key VILLE). Text is UTF-8 in the
 // fixtures and code page 437 in the tables.
 //
 //   make_demo_tables DATA_FOLDER OUTPUT_FOLDER
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
         DBCREATEINDEX(dos::dos_path((output / "NOM").string()), "NOM");
         DBCREATEINDEX(dos::dos_path((output / "VILLE").string()), "VILLE");
         build_table(data / "info.txt", output, "INFO");
+        build_table(data / "villes.txt", output, "VILLES");
+        DBCREATEINDEX(dos::dos_path((output / "VILLES").string()), "VILLE");
         DBCLOSEALL();
     } catch (const UnhandledError& e) {
         std::cerr << "make_demo_tables: " << e.message << "\n";

@@ -1,11 +1,6 @@
 #include "platform/db/dbf.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/db/fileio.h"
@@ -21,15 +16,6 @@ constexpr char kEndOfFile = 0x1A;
 // system call per block, not one per record.
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
-
-Fault corrupt(std::string what) { return Fault{Fault::corrupt, 0, std::move(what)}; }
-
-// Takes a host lock (LOCK_SH or LOCK_EX) without waiting. Returns a null
-// fault, or DOS error 32, a sharing violation, when another open holds one.
-Fault lock(int fd, int how) {
-    if (::flock(fd, how | LOCK_NB) == 0) return {};
-    return errno == EWOULDBLOCK ? Fault{Fault::os, 32, ""} : os_fault(errno);
-}
 
 void header_date(unsigned char* h, int year, int month, int day) {
     h[1] = static_cast<unsigned char>(year - 1900);
@@ -60,24 +46,21 @@ std::string check_field(const Field& f) {
     }
 }
 
-std::unique_ptr<Table> Table::open(const std::string& host_path, Access access, Fault* fault) {
-    *fault = {};
+std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) {
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
-    t->file_ = File::open(host_path, access.read_only ? File::read_only : File::read_write, fault);
-    if (*fault) return nullptr;
-    if ((*fault = lock(t->file_.fd(), access.shared ? LOCK_SH : LOCK_EX))) return nullptr;
-    *fault = t->read_header(t->file_.size());
-    if (*fault) return nullptr;
+    t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write);
+    t->file_.lock(access.shared ? HostFiles::shared : HostFiles::exclusive, EDB_OPEN);
+    t->read_header(t->file_.size());
     return t;
 }
 
-Fault Table::read_header(std::uint64_t file_size) {
+void Table::read_header(std::uint64_t file_size) {
     unsigned char h[kHeaderSize];
-    if (file_size < kHeaderSize + 1) return corrupt("file shorter than a table header");
-    if (Fault f = read_at(file_.fd(), h, kHeaderSize, 0)) return f;
+    if (file_size < kHeaderSize + 1) file_.corrupt("file shorter than a table header");
+    if (file_.read(h, kHeaderSize, 0) < kHeaderSize) file_.corrupt("file shorter than a table header");
     version_ = h[0];
-    if (version_ != 0x03 && version_ != 0x83) return corrupt("not a dBASE III table");
+    if (version_ != 0x03 && version_ != 0x83) file_.corrupt("not a dBASE III table");
     memo_ = version_ == 0x83;
     // Writers that keep the year modulo 100 store 24 for 2024.
     year_ = h[1] < 80 ? 2000 + h[1] : 1900 + h[1];
@@ -87,16 +70,16 @@ Fault Table::read_header(std::uint64_t file_size) {
     header_length_ = get16(h + 8);
     record_length_ = get16(h + 10);
     if (header_length_ < kHeaderSize + 1 || static_cast<std::uint64_t>(header_length_) > file_size)
-        return corrupt("header length out of range");
+        file_.corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (Fault f = read_at(file_.fd(), d.data(), d.size(), kHeaderSize)) return f;
+    if (file_.read(d.data(), d.size(), kHeaderSize) < d.size()) file_.corrupt("file ends inside the header");
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {
-        if (at >= d.size()) return corrupt("field descriptors not terminated");
+        if (at >= d.size()) file_.corrupt("field descriptors not terminated");
         if (d[at] == kTerminator) break;
-        if (at + kDescriptorSize > d.size()) return corrupt("field descriptor cut short");
+        if (at + kDescriptorSize > d.size()) file_.corrupt("field descriptor cut short");
         const unsigned char* p = d.data() + at;
         Field f;
         f.name.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 11));
@@ -112,29 +95,24 @@ Fault Table::read_header(std::uint64_t file_size) {
             f.len += f.dec * 256;
             f.dec = 0;
         }
-        if (auto why = check_field(f); !why.empty()) return corrupt(why);
+        if (auto why = check_field(f); !why.empty()) file_.corrupt(why);
         f.offset = offset;
         offset += f.len;
         memo_ = memo_ || f.type == 'M';
         fields_.push_back(std::move(f));
     }
-    if (fields_.empty()) return corrupt("table without fields");
-    if (offset != record_length_) return corrupt("record length does not match the fields");
+    if (fields_.empty()) file_.corrupt("table without fields");
+    if (offset != record_length_) file_.corrupt("record length does not match the fields");
     if (static_cast<std::uint64_t>(header_length_) +
             static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_) >
         file_size)
-        return corrupt("record count beyond the end of the file");
-    return {};
+        file_.corrupt("record count beyond the end of the file");
 }
 
 Table::~Table() = default;
 
-const char* Table::record(std::uint32_t n, Fault* fault) {
-    *fault = {};
-    if (n < 1 || n > count_) {
-        *fault = corrupt("record number out of range");
-        return nullptr;
-    }
+const char* Table::record(std::uint32_t n) {
+    if (n < 1 || n > count_) file_.corrupt("record number out of range");
     if (n < first_cached_ || n >= first_cached_ + cached_) {
         // A jump reads a small block; each block that follows the previous
         // one doubles the size, so that a scan soon reads large blocks and
@@ -146,46 +124,40 @@ const char* Table::record(std::uint32_t n, Fault* fault) {
         std::uint32_t take = std::min(per_block, count_ - n + 1);
         cache_.resize(static_cast<std::size_t>(take) * record_length_);
         cached_ = 0;
-        if (read_at(file_.fd(), cache_.data(), cache_.size(),
-                    header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_)) {
-            *fault = Fault{Fault::os, 30, ""};  // read fault
-            return nullptr;
-        }
+        if (file_.read(cache_.data(), cache_.size(),
+                       header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_) < cache_.size())
+            file_.fail(EDB_READ, 30);  // read fault
         first_cached_ = n;
         cached_ = take;
     }
     return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
 }
 
-Fault Table::write(std::uint32_t n, const char* bytes) {
-    if (read_only_) return Fault{Fault::os, 5, ""};
-    if (n < 1 || n > count_ + 1) return corrupt("record number out of range");
+void Table::write(std::uint32_t n, const char* bytes) {
+    if (read_only_) file_.fail(EDB_WRITE, 5);
+    if (n < 1 || n > count_ + 1) file_.corrupt("record number out of range");
     std::vector<char> out(bytes, bytes + record_length_);
     if (n >= count_) out.push_back(kEndOfFile);
-    if (auto f = write_at(file_.fd(), out.data(), out.size(),
-                          header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_))
-        return f;
+    file_.write(out.data(), out.size(), header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_);
     if (n > count_) count_ = n;
     if (n >= first_cached_ && n < first_cached_ + cached_)
         std::memcpy(cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_,
                     bytes, static_cast<std::size_t>(record_length_));
-    return {};
 }
 
-Fault Table::write_header(int year, int month, int day) {
-    if (read_only_) return Fault{Fault::os, 5, ""};
+void Table::write_header(int year, int month, int day) {
+    if (read_only_) file_.fail(EDB_WRITE, 5);
     unsigned char h[8];
     h[0] = version_;
     header_date(h, year, month, day);
     put32(h + 4, count_);
-    if (auto f = write_at(file_.fd(), h, sizeof h, 0)) return f;
+    file_.write(h, sizeof h, 0);
     year_ = year;
     month_ = month;
     day_ = day;
-    return {};
 }
 
-Fault Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
+void Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
                     int month, int day) {
     bool memo = false;
     int record_length = 1;
@@ -210,15 +182,12 @@ Fault Table::create(const std::string& host_path, const std::vector<Field>& fiel
     h[static_cast<std::size_t>(header_length) - 1] = kTerminator;
     h[static_cast<std::size_t>(header_length)] = kEndOfFile;
 
-    Fault f;
-    File file = File::open(host_path, File::create, &f);
-    if (f) return f;
+    File file = File::open(host_path, HostFiles::create);
     // A table open anywhere holds its lock: it is not emptied under its user.
-    f = lock(file.fd(), LOCK_EX);
-    if (!f && ::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
-    if (!f) f = write_at(file.fd(), h.data(), h.size(), 0);
-    Fault closed = file.close();
-    return f ? f : closed;
+    file.lock(HostFiles::exclusive, EDB_CREATE);
+    file.empty();
+    file.write(h.data(), h.size(), 0);
+    file.close();
 }
 
 }  // namespace gesterr::db

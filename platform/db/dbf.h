@@ -2,9 +2,9 @@
 // records, read in large blocks and written in place. Opening reads only the
 // header and checks every count and length against the descriptors and the
 // file size, so a damaged file is refused before any record is read; a record
-// is read only within the bounds the header gave. Nothing here throws: every
-// failure comes back as a Fault, and the work areas turn it into a run-time
-// error. Layout and the choices made for writing are those of formats.md.
+// is read only within the bounds the header gave. Every failure throws a
+// Failure, which the work areas turn into a run-time error. Layout and the
+// choices made for writing are those of formats.md.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -33,17 +33,17 @@ struct Access {
 
 class Table {
 public:
-    // Opens the table at `host_path` and takes its host lock (flock, which
-    // also separates two opens within one process). Returns the table, or
-    // null with *fault set: os with the DOS error (32 when the file is locked
-    // by another open), or corrupt.
-    static std::unique_ptr<Table> open(const std::string& host_path, Access access, Fault* fault);
+    // Opens the table at `host_path` and takes its host lock (one that also
+    // separates two opens within one process). Throws EDB_OPEN with the DOS
+    // error (32 when the file is locked by another open), EDB_READ, or
+    // EDB_CORRUPTION.
+    static std::unique_ptr<Table> open(const std::string& host_path, Access access);
 
     // Writes a new empty table with these fields (names already checked) and
     // the last-update date `year`/`month`/`day`, replacing any file of that
-    // name. Returns a null fault on success, an os fault otherwise: 32 when
-    // the file is open as a table (it is then left as it was).
-    static Fault create(const std::string& host_path, const std::vector<Field>& fields, int year,
+    // name. Throws EDB_CREATE (32 when the file is open as a table: it is
+    // then left as it was) or EDB_WRITE.
+    static void create(const std::string& host_path, const std::vector<Field>& fields, int year,
                         int month, int day);
 
     ~Table();
@@ -64,20 +64,23 @@ public:
     int day() const { return day_; }
 
     // Record n (1 to record_count()): a pointer to its record_length() bytes,
-    // valid until the next call on this table. Null with *fault on a failed
-    // or short read (a file cut short since it was opened).
-    const char* record(std::uint32_t n, Fault* fault);
+    // valid until the next call on this table. Throws EDB_READ, with DOS
+    // error 30 (a read fault) for a file cut short since it was opened.
+    const char* record(std::uint32_t n);
 
     // Writes record n (1 to record_count(), or record_count() + 1 to append
-    // one) and the end-of-file mark after the last record. Returns the fault.
-    Fault write(std::uint32_t n, const char* bytes);
+    // one) and the end-of-file mark after the last record. Throws EDB_WRITE
+    // (DOS error 5 on a table opened read-only); a record count grows only
+    // once its record is written.
+    void write(std::uint32_t n, const char* bytes);
 
-    // Writes the header's record count and this last-update date.
-    Fault write_header(int year, int month, int day);
+    // Writes the header's record count and this last-update date. Throws
+    // EDB_WRITE.
+    void write_header(int year, int month, int day);
 
 private:
     Table() = default;
-    Fault read_header(std::uint64_t file_size);
+    void read_header(std::uint64_t file_size);
 
     File file_;
     bool read_only_ = false;

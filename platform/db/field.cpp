@@ -83,43 +83,39 @@ std::uint32_t memo_block(const char* bytes, int len) {
     return static_cast<std::uint32_t>(block);
 }
 
-bool encode(const Field& f, const Value& v, char* bytes, bool* width_fault) {
-    *width_fault = false;
+Refusal encode(const Field& f, const Value& v, char* bytes) {
     auto len = static_cast<std::size_t>(f.len);
     switch (f.type) {
         case 'C': {
-            if (!v.is_text() && !v.is_memo()) return false;
+            if (!v.is_text() && !v.is_memo()) return wrong_type;
             const std::string& s = v.text();
             std::memset(bytes, ' ', len);
             std::memcpy(bytes, s.data(), std::min(len, s.size()));
-            return true;
+            return stored;
         }
         case 'N': {
-            if (!v.is_number()) return false;
+            if (!v.is_number()) return wrong_type;
             char buf[64];
             int n = std::snprintf(buf, sizeof buf, "%*.*f", f.len, f.dec, v.num());
-            if (n < 0 || static_cast<std::size_t>(n) > len || !std::isfinite(v.num())) {
-                *width_fault = true;
-                return false;
-            }
+            if (n < 0 || static_cast<std::size_t>(n) > len || !std::isfinite(v.num())) return too_wide;
             std::memcpy(bytes, buf, len);
-            return true;
+            return stored;
         }
         case 'D': {
-            if (!v.is_date()) return false;
+            if (!v.is_date()) return wrong_type;
             int y, m, d;
             split_date(v.date(), y, m, d);
             char buf[16];
             if (v.date().empty()) std::memset(buf, ' ', 8);
             else std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
             std::memcpy(bytes, buf, 8);
-            return true;
+            return stored;
         }
         case 'L':
-            if (!v.is_logical()) return false;
+            if (!v.is_logical()) return wrong_type;
             bytes[0] = v.logical() ? 'T' : 'F';
-            return true;
-        default: return false;
+            return stored;
+        default: return wrong_type;
     }
 }
 

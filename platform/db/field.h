@@ -22,11 +22,11 @@ double decode_number(std::string_view text);
 // A memo field's first block; 0 when the field is blank (no memo).
 std::uint32_t memo_block(const char* bytes, int len);
 
-// Writes `v` into the f.len bytes of a C, N, D or L field. Returns false,
-// leaving the bytes unchanged, when the value's kind does not suit the field
-// (a text for N...) or a number does not fit its width; `*width_fault` tells
-// which.
-bool encode(const Field& f, const Value& v, char* bytes, bool* width_fault);
+// Writes `v` into the f.len bytes of a C, N, D or L field. Returns `stored`;
+// otherwise, leaving the bytes unchanged, why not: the value's kind does not
+// suit the field (a text for N...), or a number does not fit its width.
+enum Refusal { stored, wrong_type, too_wide };
+Refusal encode(const Field& f, const Value& v, char* bytes);
 // The field bytes of a memo starting at `block` (0: blank).
 void encode_memo_block(std::uint32_t block, char* bytes, int len);
 

@@ -1,6 +1,7 @@
 #include "platform/db/fileio.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,87 +10,160 @@
 #include "platform/dos/dos.h"
 
 namespace gesterr::db {
+namespace {
 
-Fault os_fault(int err) { return Fault{Fault::os, dos::error_from_errno(err), ""}; }
+// The host's own calls: positioned reads and writes retried on
+// interruption, locks taken with flock, which also separates two opens
+// within one process.
+class NativeFiles final : public HostFiles {
+public:
+    int open(const std::string& path, Mode mode, int* fd) override {
+        // O_NONBLOCK keeps a named pipe without a writer from holding the
+        // open; it is refused below as soon as the type is known.
+        int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
+        *fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        if (*fd < 0) return dos::error_from_errno(errno);
+        struct stat st {};
+        int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : 5;
+        if (err == 0 && ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            err = dos::error_from_errno(errno);
+        if (err != 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+        return err;
+    }
 
-File File::open(const std::string& host_path, Mode mode, Fault* fault) {
-    *fault = {};
+    int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) override {
+        auto* p = static_cast<char*>(to);
+        *got = 0;
+        while (*got < n) {
+            ssize_t r = ::pread(fd, p + *got, n - *got, static_cast<off_t>(at + *got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return dos::error_from_errno(errno);
+            if (r == 0) break;
+            *got += static_cast<std::size_t>(r);
+        }
+        return 0;
+    }
+
+    int write_at(int fd, const void* from, std::size_t n, std::uint64_t at, std::size_t* put) override {
+        const auto* p = static_cast<const char*>(from);
+        *put = 0;
+        while (*put < n) {
+            ssize_t w = ::pwrite(fd, p + *put, n - *put, static_cast<off_t>(at + *put));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return dos::error_from_errno(errno);
+            if (w == 0) break;
+            *put += static_cast<std::size_t>(w);
+        }
+        return 0;
+    }
+
+    int size(int fd, std::uint64_t* bytes) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return dos::error_from_errno(errno);
+        *bytes = static_cast<std::uint64_t>(st.st_size);
+        return 0;
+    }
+
+    int truncate(int fd, std::uint64_t bytes) override {
+        return ::ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? 0 : dos::error_from_errno(errno);
+    }
+
+    int lock(int fd, Lock how) override {
+        if (::flock(fd, (how == shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
+        return errno == EWOULDBLOCK ? 32 : dos::error_from_errno(errno);
+    }
+
+    int close(int fd) override {
+        return ::close(fd) == 0 || errno == EINTR ? 0 : dos::error_from_errno(errno);
+    }
+};
+
+HostFiles* g_files = nullptr;
+
+}  // namespace
+
+HostFiles& native_host_files() {
+    static NativeFiles native;
+    return native;
+}
+
+HostFiles& host_files() { return g_files ? *g_files : native_host_files(); }
+
+HostFiles* use_host_files(HostFiles* files) {
+    HostFiles* was = g_files;
+    g_files = files;
+    return was;
+}
+
+File File::open(const std::string& host_path, HostFiles::Mode mode) {
     File file;
+    file.path_ = host_path;
+    int subcode = mode == HostFiles::create ? EDB_CREATE : EDB_OPEN;
     file.handle_ = dos::HeldHandle::take();
-    if (!file.handle_) {
-        *fault = Fault{Fault::os, 4, ""};  // too many open files
-        return file;
-    }
-    int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
-    int fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *fault = os_fault(errno);
-        return File();
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *fault = S_ISREG(st.st_mode) ? os_fault(errno) : Fault{Fault::os, 5, ""};
-        ::close(fd);
-        return File();
-    }
-    file.fd_ = fd;
-    file.size_ = static_cast<std::uint64_t>(st.st_size);
+    if (!file.handle_) file.fail(subcode, 4);  // too many open files
+    if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
+    if (int err = host_files().size(file.fd_, &file.size_)) file.fail(subcode, err);
     return file;
 }
 
 File::~File() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) host_files().close(fd_);
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_) {
+    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) host_files().close(fd_);
         handle_ = std::move(other.handle_);
         fd_ = other.fd_;
         size_ = other.size_;
+        path_ = std::move(other.path_);
         other.fd_ = -1;
     }
     return *this;
 }
 
-Fault File::close() {
+void File::close() {
     int fd = fd_;
     fd_ = -1;
     handle_ = dos::HeldHandle();
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return os_fault(errno);
-    return {};
+    if (fd >= 0)
+        if (int err = host_files().close(fd)) fail(EDB_WRITE, err);
 }
 
-Fault read_at(int fd, void* to, std::size_t n, std::uint64_t at) {
-    auto* p = static_cast<char*>(to);
-    while (n > 0) {
-        ssize_t got = ::pread(fd, p, n, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return os_fault(errno);
-        if (got == 0) return Fault{Fault::corrupt, 0, "file ends at " + std::to_string(at)};
-        p += got;
-        n -= static_cast<std::size_t>(got);
-        at += static_cast<std::uint64_t>(got);
-    }
-    return {};
+std::size_t File::read(void* to, std::size_t n, std::uint64_t at) const {
+    std::size_t got = 0;
+    if (int err = host_files().read_at(fd_, to, n, at, &got)) fail(EDB_READ, err);
+    return got;
 }
 
-Fault write_at(int fd, const void* from, std::size_t n, std::uint64_t at) {
-    const auto* p = static_cast<const char*>(from);
-    while (n > 0) {
-        ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(at));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return os_fault(put < 0 ? errno : ENOSPC);
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        at += static_cast<std::uint64_t>(put);
-    }
-    return {};
+void File::write(const void* from, std::size_t n, std::uint64_t at) const {
+    std::size_t put = 0;
+    if (int err = host_files().write_at(fd_, from, n, at, &put)) fail(EDB_WRITE, err);
+    if (put < n) fail(EDB_WRITE, 29);  // the disk took no more: a write fault
+}
+
+void File::empty() const {
+    if (int err = host_files().truncate(fd_, 0)) fail(EDB_CREATE, err);
+}
+
+void File::lock(HostFiles::Lock how, int subcode) const {
+    if (int err = host_files().lock(fd_, how)) fail(subcode, err);
+}
+
+void File::corrupt(std::string what) const {
+    throw Failure{EDB_CORRUPTION, 0, dos::dos_path(path_), std::move(what)};
+}
+
+void File::fail(int subcode, int dos_error) const {
+    throw Failure{subcode, dos_error, dos::dos_path(path_), ""};
 }
 
 }  // namespace gesterr::db

@@ -1,7 +1,9 @@
-// Host file access shared by the table, memo and index files: opening a
-// regular file with the DOS handle it takes, positioned reads and writes
-// retried on interruption, and the little-endian integers of their headers.
-// Failures come back as Faults carrying the DOS error; nothing here throws.
+// Host file access of the table, memo and index files. Every host call they
+// make goes through one seam, HostFiles, one call per operation (never per
+// byte): the host's own implementation by default, and in tests one that
+// fails a chosen call. File holds an open host file and its DOS handle on
+// top of it, and the little-endian integers of the headers are read and
+// written here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,53 +13,107 @@
 
 namespace gesterr::db {
 
-// Why a file operation failed: a DOS error (open, lock, read, write) or a
-// file whose content contradicts itself (corruption).
-struct Fault {
-    enum Kind { none, os, corrupt } kind = none;
-    int dos_error = 0;  // for os: 2 missing, 5 refused, 32 locked by another...
-    std::string detail;  // for corrupt: what was wrong, in English
-    explicit operator bool() const { return kind != none; }
+// The host's file calls. Each returns 0, or the DOS error of its failure.
+class HostFiles {
+public:
+    enum Mode { read_only, read_write, create };
+    enum Lock { shared, exclusive };
+    virtual ~HostFiles() = default;
+    // An existing regular file read-only or read-write, or with `create`
+    // read-write, made when missing (not emptied): *fd its descriptor. 5 for
+    // a folder, a device or a named pipe (which never blocks the open).
+    virtual int open(const std::string& path, Mode mode, int* fd) = 0;
+    // Up to n bytes at `at`; *got below n only where the file ends.
+    virtual int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) = 0;
+    // n bytes at `at`; *put below n when the disk took no more.
+    virtual int write_at(int fd, const void* from, std::size_t n, std::uint64_t at,
+                         std::size_t* put) = 0;
+    virtual int size(int fd, std::uint64_t* bytes) = 0;
+    virtual int truncate(int fd, std::uint64_t bytes) = 0;
+    // Takes the lock of the whole file without waiting: 32, a sharing
+    // violation, when another open holds one that conflicts.
+    virtual int lock(int fd, Lock how) = 0;
+    virtual int close(int fd) = 0;
+};
+
+// The seam in force, and the host's own implementation behind it.
+HostFiles& host_files();
+HostFiles& native_host_files();
+// Puts `files` in force (null: the host's own) and returns the one it
+// replaces. Files already open keep using the seam in force at each call.
+HostFiles* use_host_files(HostFiles* files);
+
+// The subcodes of the DBFNTX subsystem's errors, the SUBCODE of every error
+// that the work areas raise.
+namespace subcodes {
+enum DbfntxSubcode {
+    EDB_OPEN = 1001,        // open error; also a work area not in use, no free area
+    EDB_NOALIAS = 1002,
+    EDB_CREATE = 1004,      // create error; also a key expression that cannot be evaluated
+    EDB_RELATION = 1006,    // a relation that leads back to its own area
+    EDB_FIELDNUMBER = 1009,
+    EDB_READ = 1010,
+    EDB_WRITE = 1011,       // write error; also an alias already in use
+    EDB_CORRUPTION = 1012,
+    EDB_STRUCTURE = 1014,
+    EDB_DRIVER = 1015,
+    EDB_DATATYPE = 1020,
+    EDB_DATAWIDTH = 1021,
+    EDB_READONLY = 1025,
+    EDB_NOORDER = 1201,
+};
+}  // namespace subcodes
+using namespace subcodes;
+
+// The one way a failure leaves the table, memo and index code: thrown, and
+// turned into the run-time error by the work areas.
+struct Failure {
+    int subcode;         // EDB_OPEN, EDB_CREATE, EDB_READ, EDB_WRITE or EDB_CORRUPTION
+    int dos_error;       // the DOS error (4 no handle left, 29 write fault...); 0 for a corruption
+    std::string file;    // the file's DOS name, for the error object
+    std::string detail;  // for a corruption: what was wrong, in English
 };
 
 // An open host file and the DOS handle it holds, both given back when the
-// object ends.
+// object ends. Every failure throws a Failure naming the file.
 class File {
 public:
-    enum Mode { read_only, read_write, create };
-    // Takes the lowest free DOS handle, then opens the file: an existing
-    // regular file read-only or read-write, or with `create` read-write,
-    // made when missing (not emptied). Returns the open file; an empty one
-    // with *fault set: an os fault with DOS error 4 when the handle table is
-    // full, the host's error, 5 for a folder or a device.
-    static File open(const std::string& host_path, Mode mode, Fault* fault);
+    // Takes the lowest free DOS handle, then opens the file as
+    // HostFiles::open does. Throws EDB_OPEN (EDB_CREATE with `create`) with
+    // DOS error 4 when the handle table is full, or the host's error.
+    static File open(const std::string& host_path, HostFiles::Mode mode);
 
     File() = default;
     ~File();
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    explicit operator bool() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
     // The size the file had when it was opened.
     std::uint64_t size() const { return size_; }
-    // Closes the file. Returns a null fault, or the host's error.
-    Fault close();
+
+    // Reads up to n bytes at offset `at`: returns the bytes read, fewer than
+    // n where the file ends. Throws EDB_READ.
+    std::size_t read(void* to, std::size_t n, std::uint64_t at) const;
+    // Writes n bytes at offset `at`. Throws EDB_WRITE, with DOS error 29 (a
+    // write fault) when the disk takes fewer bytes.
+    void write(const void* from, std::size_t n, std::uint64_t at) const;
+    // Empties a file being made. Throws EDB_CREATE.
+    void empty() const;
+    // Takes the whole file's lock. Throws `subcode` (the open's or the
+    // create's), with 32 when another open holds one that conflicts.
+    void lock(HostFiles::Lock how, int subcode) const;
+    // Closes the file. Throws EDB_WRITE when the host reports a failure.
+    void close();
+    // Throws EDB_CORRUPTION for this file.
+    [[noreturn]] void corrupt(std::string what) const;
+    [[noreturn]] void fail(int subcode, int dos_error) const;
 
 private:
     dos::HeldHandle handle_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::string path_;
 };
-// Reads exactly n bytes at offset `at`. Returns a null fault; an os fault
-// with the DOS error when the host fails; a corrupt fault when the file
-// ends first.
-Fault read_at(int fd, void* to, std::size_t n, std::uint64_t at);
-// Writes n bytes at offset `at`. Returns a null fault or an os fault with
-// the DOS error (a write that makes no progress counts as a full disk).
-Fault write_at(int fd, const void* from, std::size_t n, std::uint64_t at);
-// An os fault for a host errno.
-Fault os_fault(int err);
 
 inline std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline std::uint32_t get32(const unsigned char* p) {

@@ -1,10 +1,6 @@
 #include "platform/db/memo.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/db/fileio.h"
@@ -15,70 +11,50 @@ namespace {
 constexpr std::uint64_t kBlock = 512;
 constexpr char kEnd = 0x1A;
 
-Fault corrupt(const char* what) { return Fault{Fault::corrupt, 0, what}; }
-
 }  // namespace
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only,
-                                         Fault* fault) {
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only) {
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
-    m->file_ = File::open(host_path, read_only ? File::read_only : File::read_write, fault);
-    if (*fault) return nullptr;
+    m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write);
     m->file_size_ = m->file_.size();
-    if (m->file_size_ < 4) {
-        *fault = corrupt("memo file shorter than its header");
-        return nullptr;
-    }
+    if (m->file_size_ < 4) m->file_.corrupt("memo file shorter than its header");
     return m;
 }
 
-Fault MemoFile::create(const std::string& host_path) {
+void MemoFile::create(const std::string& host_path) {
     unsigned char h[kBlock] = {};
     put32(h, 1);
     h[16] = 0x03;
-    Fault f;
-    File file = File::open(host_path, File::create, &f);
-    if (f) return f;
-    if (::ftruncate(file.fd(), 0) != 0) f = os_fault(errno);
-    if (!f) f = write_at(file.fd(), h, sizeof h, 0);
-    Fault closed = file.close();
-    return f ? f : closed;
+    File file = File::open(host_path, HostFiles::create);
+    file.empty();
+    file.write(h, sizeof h, 0);
+    file.close();
 }
 
 MemoFile::~MemoFile() = default;
 
-std::string MemoFile::read(std::uint32_t block, Fault* fault) {
-    *fault = {};
+std::string MemoFile::read(std::uint32_t block) {
     std::uint64_t at = block * kBlock;
-    if (block < 1 || at >= file_size_) {
-        *fault = corrupt("memo block outside the memo file");
-        return "";
-    }
+    if (block < 1 || at >= file_size_) file_.corrupt("memo block outside the memo file");
     std::string text;
     char buf[kBlock * 8];
-    while (at < file_size_) {
+    while (at < file_size_ && text.size() < kMemoLimit) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
-        if (read_at(file_.fd(), buf, n, at)) {
-            *fault = Fault{Fault::os, 30, ""};
-            return "";
-        }
+        if (file_.read(buf, n, at) < n) file_.fail(EDB_READ, 30);  // read fault
         if (const void* end = std::memchr(buf, kEnd, n)) {
             text.append(buf, static_cast<std::size_t>(static_cast<const char*>(end) - buf));
-            return text;
+            break;
         }
         text.append(buf, n);
         at += n;
     }
+    if (text.size() > kMemoLimit) text.resize(kMemoLimit);
     return text;
 }
 
-std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
-    *fault = {};
-    if (read_only_) {
-        *fault = Fault{Fault::os, 5, ""};
-        return 0;
-    }
+std::uint32_t MemoFile::append(const std::string& text) {
+    if (read_only_) file_.fail(EDB_WRITE, 5);
     // A new memo goes after the last block of the file, whatever the header's
     // next free block says: a stale header would otherwise have it overwrite
     // memos still in use, and a damaged one write far past the end.
@@ -87,18 +63,15 @@ std::uint32_t MemoFile::append(const std::string& text, Fault* fault) {
     // The last block is filled out so that the file stays a whole number of
     // blocks, as readers that read block by block expect.
     std::uint64_t blocks = (text.size() + 2 + kBlock - 1) / kBlock;
-    if (block + blocks > 0xFFFFFFFFu) {
-        *fault = Fault{Fault::os, 29, ""};  // the block numbers are full: as a full disk
-        return 0;
-    }
+    if (block + blocks > 0xFFFFFFFFu) file_.fail(EDB_WRITE, 29);  // the block numbers are full: as a full disk
     std::string out = text;
     out.append(2, kEnd);
     out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');
-    if ((*fault = write_at(file_.fd(), out.data(), out.size(), at))) return 0;
+    file_.write(out.data(), out.size(), at);
     file_size_ = at + out.size();
     unsigned char h[4];
     put32(h, static_cast<std::uint32_t>(block + blocks));
-    if ((*fault = write_at(file_.fd(), h, sizeof h, 0))) return 0;
+    file_.write(h, sizeof h, 0);
     return static_cast<std::uint32_t>(block);
 }
 

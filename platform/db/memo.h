@@ -2,8 +2,8 @@
 // header holding the next free block, each memo starting on a block and ended
 // by 1Ah 1Ah (a single 1Ah is accepted when reading). A rewritten memo is
 // appended after the file's last block; old blocks are not reused. Reads stay
-// within the file: a block number past its end is a fault, never a read out
-// of bounds.
+// within the file: a block number past its end is a corruption, never a read
+// out of bounds. Every failure throws a Failure.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,27 +13,32 @@
 
 namespace gesterr::db {
 
+// The longest text of the run time: a memo is never read past it.
+constexpr std::size_t kMemoLimit = 65535;
+
 class MemoFile {
 public:
-    // Opens the memo file (read-only or read-write). Returns it, or null with
-    // *fault set: os with the DOS error, or corrupt for a file shorter than
-    // the header's next-free field.
-    static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only,
-                                          Fault* fault);
-    // Writes an empty memo file (next free block 1). Returns the fault.
-    static Fault create(const std::string& host_path);
+    // Opens the memo file (read-only or read-write). Throws EDB_OPEN with the
+    // DOS error, or EDB_CORRUPTION for a file shorter than the header's
+    // next-free field.
+    static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only);
+    // Writes an empty memo file (next free block 1). Throws EDB_CREATE or
+    // EDB_WRITE.
+    static void create(const std::string& host_path);
 
     ~MemoFile();
     MemoFile(const MemoFile&) = delete;
     MemoFile& operator=(const MemoFile&) = delete;
 
-    // The memo starting at `block`, without its end mark. A memo that runs
-    // to the end of the file without a mark ends there. "" with *fault
-    // (corrupt) for a block outside the file.
-    std::string read(std::uint32_t block, Fault* fault);
-    // Appends `text` as a new memo and returns its first block, or 0 with
-    // *fault set.
-    std::uint32_t append(const std::string& text, Fault* fault);
+    // The memo starting at `block`, without its end mark, and at most its
+    // first kMemoLimit characters. A memo that runs to the end of the file
+    // without a mark ends there. Throws EDB_CORRUPTION for a block outside
+    // the file, EDB_READ.
+    std::string read(std::uint32_t block);
+    // Appends `text` as a new memo and returns its first block. Throws
+    // EDB_WRITE (DOS error 5 on a memo file opened read-only; 29 when the
+    // block numbers are used up).
+    std::uint32_t append(const std::string& text);
 
 private:
     MemoFile() = default;

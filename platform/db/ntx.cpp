@@ -1,11 +1,7 @@
 #include "platform/db/ntx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -26,17 +22,8 @@ enum : std::size_t {
     h_decimals = 16, h_max = 18, h_half = 20, h_expression = 22, h_unique = 278,
 };
 
-[[noreturn]] void corrupt(std::string reason) { throw Corrupt{std::move(reason)}; }
-
-void read_page_bytes(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    if (Fault f = read_at(fd, buffer, size, offset)) {
-        if (f.kind == Fault::corrupt) corrupt("file ends inside page " + std::to_string(offset));
-        throw IoFailure{f.dos_error};
-    }
-}
-
-void write_page_bytes(int fd, const std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
-    if (Fault f = write_at(fd, buffer, size, offset)) throw IoFailure{f.dos_error};
+void read_page_bytes(const File& file, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+    if (file.read(buffer, size, offset) < size) file.corrupt("file ends inside page " + std::to_string(offset));
 }
 
 // Where item slot i lies in a page written by us: after the count and the
@@ -122,41 +109,41 @@ bool Ntx::valid_page_offset(std::uint64_t offset) const {
 
 std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     if (auto it = cache_->pages.find(offset); it != cache_->pages.end()) return it->second;
-    if (!valid_page_offset(offset)) corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
+    if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
     auto p = std::make_shared<Page>();
     p->offset = offset;
     p->key_size = layout_.key_size;
-    read_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
+    read_page_bytes(file_, p->raw.data(), page_size, offset);
     ++page_reads_;
     int n = p->count();
-    if (n > max_items_) corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
+    if (n > max_items_) file_.corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
     std::size_t item_size = static_cast<std::size_t>(layout_.key_size) + 8;
     for (int i = 0; i <= n; ++i) {
         std::size_t s = p->slot(i);
-        if (s < 2 || s + item_size > page_size) corrupt("item offset " + std::to_string(s) + " outside page " + std::to_string(offset));
+        if (s < 2 || s + item_size > page_size) file_.corrupt("item offset " + std::to_string(s) + " outside page " + std::to_string(offset));
         std::uint32_t c = p->child(i);
-        if (c != 0 && !valid_page_offset(c)) corrupt("child offset " + std::to_string(c) + " in page " + std::to_string(offset));
+        if (c != 0 && !valid_page_offset(c)) file_.corrupt("child offset " + std::to_string(c) + " in page " + std::to_string(offset));
     }
     cache_->put(p);
     return p;
 }
 
 void Ntx::read_header() {
-    if (file_size_ < 2 * page_size) corrupt("file too short for a header and a root page");
+    if (file_size_ < 2 * page_size) file_.corrupt("file too short for a header and a root page");
     header_.assign(page_size, 0);
-    read_page_bytes(file_.fd(), header_.data(), page_size, 0);
+    read_page_bytes(file_, header_.data(), page_size, 0);
     const std::uint8_t* h = header_.data();
     std::uint16_t sig = get16(h + h_signature);
-    if (sig != 6 && sig != 3) corrupt("signature " + std::to_string(sig));
+    if (sig != 6 && sig != 3) file_.corrupt("signature " + std::to_string(sig));
     int key_size = get16(h + h_key_size);
-    if (key_size == 0 || key_size > 256) corrupt("key size " + std::to_string(key_size));
-    if (get16(h + h_item_size) != key_size + 8) corrupt("item size " + std::to_string(get16(h + h_item_size)) + " for key size " + std::to_string(key_size));
+    if (key_size == 0 || key_size > 256) file_.corrupt("key size " + std::to_string(key_size));
+    if (get16(h + h_item_size) != key_size + 8) file_.corrupt("item size " + std::to_string(get16(h + h_item_size)) + " for key size " + std::to_string(key_size));
     int max = get16(h + h_max);
     if (max < 2 || slot_offset(max, key_size + 8, max + 1) > page_size)
-        corrupt("maximum of " + std::to_string(max) + " items does not fit a page");
+        file_.corrupt("maximum of " + std::to_string(max) + " items does not fit a page");
     auto text = reinterpret_cast<const char*>(h + h_expression);
     std::size_t length = strnlen(text, expression_room);
-    if (length == expression_room) corrupt("key expression without its NUL");
+    if (length == expression_room) file_.corrupt("key expression without its NUL");
     layout_.expression.assign(text, length);
     layout_.key_size = key_size;
     layout_.decimals = get16(h + h_decimals);
@@ -165,8 +152,8 @@ void Ntx::read_header() {
     half_ = max / 2;
     root_ = get32(h + h_root);
     free_ = get32(h + h_free);
-    if (!valid_page_offset(root_)) corrupt("root offset " + std::to_string(root_));
-    if (free_ != 0 && !valid_page_offset(free_)) corrupt("free page offset " + std::to_string(free_));
+    if (!valid_page_offset(root_)) file_.corrupt("root offset " + std::to_string(root_));
+    if (free_ != 0 && !valid_page_offset(free_)) file_.corrupt("free page offset " + std::to_string(free_));
 }
 
 void Ntx::write_header() {
@@ -174,14 +161,11 @@ void Ntx::write_header() {
     put16(h + h_version, get16(h + h_version) + 1u);
     put32(h + h_root, root_);
     put32(h + h_free, free_);
-    write_page_bytes(file_.fd(), h, page_size, 0);
+    file_.write(h, page_size, 0);
 }
 
 std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
-    Fault fault;
-    File file = File::open(host_path, writable ? File::read_write : File::read_only, &fault);
-    dos::set_last_error(fault.dos_error);
-    if (fault) return nullptr;
+    File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only);
     std::uint64_t size = file.size();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
     ntx->file_size_ = size;
@@ -196,9 +180,9 @@ namespace {
 // children, so the file grows front to back and the root comes last.
 class Builder {
 public:
-    Builder(int fd, int key_size, int max_items, const std::string& keys,
+    Builder(const File& file, int key_size, int max_items, const std::string& keys,
             const std::vector<std::uint32_t>& recnos, const std::vector<std::uint32_t>& order)
-        : fd_(fd), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
+        : file_(file), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
         // capacity_[h]: keys in a full tree of height h.
         capacity_.push_back(0);
         while (capacity_.back() < order.size())
@@ -253,12 +237,13 @@ private:
     }
 
     void flush() {
-        write_page_bytes(fd_, buffer_.data(), buffer_.size(), buffer_start_);
+        file_.write(buffer_.data(), buffer_.size(), buffer_start_);
         buffer_start_ += buffer_.size();
         buffer_.clear();
     }
 
-    int fd_, key_size_, max_;
+    const File& file_;
+    int key_size_, max_;
     const std::string& keys_;
     const std::vector<std::uint32_t>& recnos_;
     const std::vector<std::uint32_t>& order_;
@@ -303,15 +288,10 @@ std::vector<std::uint32_t> sorted_order(const std::string& keys, const std::vect
 std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& layout, NtxKeys keys) {
     if (layout.key_size < 1 || layout.key_size > 256 || layout.expression.size() >= expression_room ||
         keys.key_size() != layout.key_size) {
-        dos::set_last_error(1);  // invalid function
-        return nullptr;
+        throw Failure{EDB_CREATE, 1, dos::dos_path(host_path), "key layout out of range"};  // invalid function
     }
-    Fault fault;
-    File file = File::open(host_path, File::create, &fault);
-    if (!fault && ::ftruncate(file.fd(), 0) != 0) fault = os_fault(errno);
-    dos::set_last_error(fault.dos_error);
-    if (fault) return nullptr;
-    int fd = file.fd();
+    File file = File::open(host_path, HostFiles::create);
+    file.empty();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), true));
     ntx->layout_ = layout;
     ntx->max_items_ = ntx_max_items(layout.key_size);
@@ -325,8 +305,8 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         };
         order.erase(std::unique(order.begin(), order.end(), same), order.end());
     }
-    try {
-        Builder builder(fd, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
+    {
+        Builder builder(ntx->file_, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
         ntx->root_ = builder.build();
         ntx->file_size_ = builder.end();
         ntx->header_.assign(page_size, 0);
@@ -340,9 +320,6 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         std::memcpy(h + h_expression, layout.expression.data(), layout.expression.size());
         h[h_unique] = layout.unique ? 1 : 0;
         ntx->write_header();
-    } catch (const IoFailure& failure) {
-        dos::set_last_error(failure.dos_error);
-        return nullptr;
     }
     return ntx;
 }
@@ -353,9 +330,9 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
 // longer than the file has pages, or one that meets a page twice, is a
 // cycle in the file.
 void Ntx::push(Path& path, std::uint32_t offset, int index) {
-    if (path.size() >= file_size_ / page_size) corrupt("descent deeper than the file's pages");
+    if (path.size() >= file_size_ / page_size) file_.corrupt("descent deeper than the file's pages");
     for (const auto& f : path)
-        if (f.page->offset == offset) corrupt("page " + std::to_string(offset) + " is its own descendant");
+        if (f.page->offset == offset) file_.corrupt("page " + std::to_string(offset) + " is its own descendant");
     auto p = fetch(offset);
     path.push_back({p, index < 0 ? p->count() : index});
 }
@@ -474,7 +451,7 @@ std::string Ntx::key() const {
 // --- Updates -------------------------------------------------------------
 
 void Ntx::require_writable() const {
-    if (!writable_) throw IoFailure{5};
+    if (!writable_) file_.fail(EDB_WRITE, 5);
 }
 
 void Ntx::write_node(std::uint32_t offset, const Node& node) {
@@ -496,7 +473,7 @@ void Ntx::write_node(std::uint32_t offset, const Node& node) {
             put32(p->raw.data() + s, node.right);
         }
     }
-    write_page_bytes(file_.fd(), p->raw.data(), page_size, offset);
+    file_.write(p->raw.data(), page_size, offset);
     file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
     cache_->put(std::move(p));
 }
@@ -508,11 +485,11 @@ std::uint32_t Ntx::allocate_page() {
         return at;
     }
     std::uint32_t at = free_;
-    if (!valid_page_offset(at)) corrupt("free page offset " + std::to_string(at));
+    if (!valid_page_offset(at)) file_.corrupt("free page offset " + std::to_string(at));
     std::uint8_t next[4];
-    read_page_bytes(file_.fd(), next, 4, at);
+    read_page_bytes(file_, next, 4, at);
     free_ = get32(next);
-    if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) corrupt("free page chain at " + std::to_string(at));
+    if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) file_.corrupt("free page chain at " + std::to_string(at));
     cache_->pages.erase(at);
     return at;
 }
@@ -520,7 +497,7 @@ std::uint32_t Ntx::allocate_page() {
 void Ntx::free_page(std::uint32_t offset) {
     std::array<std::uint8_t, page_size> raw{};
     put32(raw.data(), free_);
-    write_page_bytes(file_.fd(), raw.data(), page_size, offset);
+    file_.write(raw.data(), page_size, offset);
     cache_->pages.erase(offset);
     free_ = offset;
 }
@@ -597,7 +574,7 @@ bool Ntx::remove(std::string_view key, std::uint32_t recno) {
         Frame leaf_frame = path.back();
         path.pop_back();
         Node leaf = Node::of(*leaf_frame.page);
-        if (leaf.items.empty()) corrupt("empty page " + std::to_string(leaf_frame.page->offset) + " below an entry");
+        if (leaf.items.empty()) file_.corrupt("empty page " + std::to_string(leaf_frame.page->offset) + " below an entry");
         node.items[i].recno = leaf.items.back().recno;
         node.items[i].key = leaf.items.back().key;
         leaf.right = leaf.items.back().child;
@@ -636,7 +613,7 @@ void Ntx::fix_underflow(Path path, std::uint32_t offset, Node node) {
         Node left, right;
         std::uint32_t left_offset = j > 0 ? parent.child(j - 1) : 0;
         std::uint32_t right_offset = j < parent.items.size() ? parent.child(j + 1) : 0;
-        if (left_offset == offset || right_offset == offset) corrupt("page " + std::to_string(offset) + " is its own sibling");
+        if (left_offset == offset || right_offset == offset) file_.corrupt("page " + std::to_string(offset) + " is its own sibling");
         if (left_offset != 0) left = Node::of(*fetch(left_offset));
         if (right_offset != 0) right = Node::of(*fetch(right_offset));
         if (left_offset != 0 && left.items.size() > static_cast<std::size_t>(half_)) {
@@ -669,12 +646,12 @@ void Ntx::fix_underflow(Path path, std::uint32_t offset, Node node) {
         Node& gone = left_offset != 0 ? node : right;
         std::uint32_t keep_offset = left_offset != 0 ? left_offset : offset;
         std::uint32_t gone_offset = left_offset != 0 ? offset : right_offset;
-        if (gone_offset == 0) corrupt("page " + std::to_string(offset) + " without a sibling");
+        if (gone_offset == 0) file_.corrupt("page " + std::to_string(offset) + " without a sibling");
         const Node::Item& sep = parent.items[sep_index];
         keep.items.push_back(Node::Item{keep.right, sep.recno, sep.key});
         keep.items.insert(keep.items.end(), gone.items.begin(), gone.items.end());
         keep.right = gone.right;
-        if (keep.items.size() > static_cast<std::size_t>(max_items_)) corrupt("pages too full to merge");
+        if (keep.items.size() > static_cast<std::size_t>(max_items_)) file_.corrupt("pages too full to merge");
         parent.items.erase(parent.items.begin() + static_cast<std::ptrdiff_t>(sep_index));
         parent.set_child(sep_index, keep_offset);
         write_node(keep_offset, keep);

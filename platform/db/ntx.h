@@ -3,8 +3,9 @@
 // byte-offset page pointers, offset table in key order, header tail zero).
 // Opening reads only the header and the root page; a seek reads at most one
 // page per level of the tree. Every offset and count read from the file is
-// checked before use: a damaged file throws db::Corrupt, never crashes,
-// loops or reads out of bounds.
+// checked before use: a damaged file throws a Failure (EDB_CORRUPTION), never
+// crashes, loops or reads out of bounds. Every other failure throws a Failure
+// too: EDB_OPEN, EDB_CREATE, EDB_READ, EDB_WRITE.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,19 +16,6 @@
 #include "platform/db/fileio.h"
 
 namespace gesterr::db {
-
-// A damaged index or table file. The work area catches it and raises the
-// corruption error (GENCODE 32, SUBSYSTEM "DBFNTX", DESCRIPTIO "Corruption
-// detected", FILENAME the file). `reason` is for the developer, in English.
-struct Corrupt {
-    std::string reason;
-};
-
-// A failed read or write of the file by the host: `dos_error` is the DOS
-// error number (dos::error_from_errno). The work area raises EG_READ/EG_WRITE.
-struct IoFailure {
-    int dos_error;
-};
 
 // What a new index holds: its key expression and key layout.
 struct NtxLayout {
@@ -57,17 +45,14 @@ private:
 class Ntx {
 public:
     // Opens an existing index (host path). Reads the header and the root
-    // page only. Returns null with dos::last_error() set when the host
-    // cannot open the file; throws Corrupt when the header or root page is
-    // damaged. `writable` opens it for updates as well.
+    // page only. `writable` opens it for updates as well.
     static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true);
 
     // INDEX ON: writes a new index file (replacing any file of that name)
     // holding `keys` in key order, equal keys in ascending record order (a
     // unique index keeps the lowest record of each key). The tree is built
     // bottom-up in one pass with pages filled as far as the count allows.
-    // Returns the open index positioned nowhere (eof), or null with
-    // dos::last_error() set when the file cannot be written.
+    // Returns the open index positioned nowhere (eof).
     static std::unique_ptr<Ntx> create(const std::string& host_path, const NtxLayout& layout,
                                        NtxKeys keys);
 
@@ -80,9 +65,7 @@ public:
     int decimals() const { return layout_.decimals; }
     bool unique() const { return layout_.unique; }
 
-    // Ordered positioning; each returns true when positioned on an entry,
-    // and throws Corrupt when a page on its way is damaged (IoFailure when
-    // the host fails to read it).
+    // Ordered positioning; each returns true when positioned on an entry.
     // seek: first entry whose key is >= `key` comparing only key's length
     // (a longer key is cut to the key size); returns FOUND, true when that
     // entry begins with `key`. Not found: positioned on the next greater
@@ -105,8 +88,7 @@ public:
     // to the key size). insert: returns false when a unique index already
     // holds the key (nothing inserted). remove: returns false when the
     // entry (key, recno) is not in the index. Both leave the position at
-    // eof. Throw Corrupt on a damaged page, IoFailure when a write fails, or
-    // IoFailure with DOS error 5 on an index opened read-only.
+    // eof. On an index opened read-only, EDB_WRITE with DOS error 5.
     bool insert(std::string_view key, std::uint32_t recno);
     bool remove(std::string_view key, std::uint32_t recno);
 

@@ -6,42 +6,32 @@
 namespace gesterr::db {
 
 std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable,
-                                   const FieldLookup& lookup, int* dos_error) {
-    *dos_error = 0;
+                                   const FieldLookup& lookup) {
     auto index = Ntx::open(host_path, writable);
-    if (!index) {
-        *dos_error = dos::last_error();
-        return nullptr;
-    }
+    std::string why;
     try {
         KeyExpr key = KeyExpr::compile(index->expression(), lookup);
-        if (key.width() != index->key_size())
-            throw Corrupt{"key size does not match the key expression"};
-        return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
+        if (key.width() == index->key_size()) return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
+        why = "key size does not match the key expression";
     } catch (const ExprError& e) {
-        throw Corrupt{"key expression: " + e.reason};
+        why = "key expression: " + e.reason;
     }
+    throw Failure{EDB_CORRUPTION, 0, dos::dos_path(host_path), why};
 }
 
 std::unique_ptr<Order> Order::create(const std::string& host_path, std::string_view text,
                                      bool unique, const FieldLookup& lookup,
                                      const FieldReader& read, std::uint32_t count,
-                                     const std::function<bool(std::uint32_t)>& load,
-                                     int* dos_error) {
-    *dos_error = 0;
+                                     const std::function<void(std::uint32_t)>& load) {
     KeyExpr key = KeyExpr::compile(text, lookup);
     NtxKeys keys(key.width());
     keys.reserve(count);
     for (std::uint32_t n = 1; n <= count; ++n) {
-        if (!load(n)) return nullptr;
+        load(n);
         keys.add(key.key(read), n);
     }
     NtxLayout layout{std::string(text), key.width(), key.decimals(), unique};
     auto index = Ntx::create(host_path, layout, std::move(keys));
-    if (!index) {
-        *dos_error = dos::last_error();
-        return nullptr;
-    }
     return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
 }
 

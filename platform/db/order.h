@@ -1,7 +1,7 @@
 // One open index of a work area: an NTX file and its compiled key
 // expression, the only place where the work areas meet the index and key
-// expression modules. Index operations throw what those modules throw
-// (Corrupt, IoFailure, ExprError); the work area turns them into errors.
+// expression modules. Index operations throw what those modules throw (a
+// Failure, an ExprError); the work area turns them into errors.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,22 +18,19 @@ namespace gesterr::db {
 class Order {
 public:
     // Opens an index (host path) whose key is compiled against `lookup`.
-    // Returns null with *dos_error set when the host cannot open the file.
-    // Throws Corrupt when the file is damaged or its key does not compile or
-    // does not have the index's key size.
+    // Throws a Failure as Ntx::open does, EDB_CORRUPTION also when its key
+    // does not compile or does not have the index's key size.
     static std::unique_ptr<Order> open(const std::string& host_path, bool writable,
-                                       const FieldLookup& lookup, int* dos_error);
+                                       const FieldLookup& lookup);
 
     // Writes a new index of `count` records on the key `text`: `load(n)`
-    // makes record n the one that `read` reads (false stops with a fault
-    // already raised by the caller: null is returned, *dos_error 0). Returns
-    // null with *dos_error set when the file cannot be written. Throws
-    // ExprError for a key that does not compile.
+    // makes record n the one that `read` reads. Throws ExprError for a key
+    // that does not compile, a Failure as Ntx::create does, and what `load`
+    // throws.
     static std::unique_ptr<Order> create(const std::string& host_path, std::string_view text,
                                          bool unique, const FieldLookup& lookup,
                                          const FieldReader& read, std::uint32_t count,
-                                         const std::function<bool(std::uint32_t)>& load,
-                                         int* dos_error);
+                                         const std::function<void(std::uint32_t)>& load);
 
     const std::string& text() const { return index_->expression(); }
     // The key of the record that `read` reads.

@@ -17,7 +17,7 @@
 namespace gesterr {
 namespace {
 
-using db::Fault;
+using namespace db::subcodes;
 
 constexpr int kAreas = 250;
 constexpr const char* kDriver = "DBFNTX";
@@ -97,10 +97,10 @@ void fail(int gencode, int subcode, std::string_view operation, std::string file
 // Open and corruption errors of a file being opened: true when the error
 // block asks for another try. The same error object serves every try, so
 // that its TRIES counts them.
-bool retry_open(ErrorRef& e, const Fault& f, std::string_view operation, const std::string& file) {
-    ErrorRef now = f.kind == Fault::corrupt
-                       ? make_error(EG_CORRUPTION, 1012, operation, file)
-                       : make_error(EG_OPEN, 1001, operation, file, f.dos_error);
+bool retry_open(ErrorRef& e, const db::Failure& f, std::string_view operation) {
+    ErrorRef now = f.subcode == EDB_CORRUPTION
+                       ? make_error(EG_CORRUPTION, EDB_CORRUPTION, operation, f.file)
+                       : make_error(EG_OPEN, EDB_OPEN, operation, f.file, f.dos_error);
     now->CANRETRY = true;
     now->CANDEFAULT = true;
     if (e) now->TRIES = e->TRIES;
@@ -109,9 +109,15 @@ bool retry_open(ErrorRef& e, const Fault& f, std::string_view operation, const s
     return raise_retry(e);
 }
 
-void fault_error(const Fault& f, int gencode, std::string_view operation, const Area& a) {
-    if (f.kind == Fault::corrupt) fail(EG_CORRUPTION, 1012, operation, a.file);
-    else fail(gencode, gencode == EG_WRITE ? 1011 : 1010, operation, a.file, f.dos_error);
+// A failure of the table, memo or index code as the run-time error of what
+// failed, on the file it failed on: the operation gives up.
+void raise_failure(const db::Failure& f, std::string_view operation) {
+    int gencode = f.subcode == EDB_OPEN     ? EG_OPEN
+                  : f.subcode == EDB_CREATE ? EG_CREATE
+                  : f.subcode == EDB_READ   ? EG_READ
+                  : f.subcode == EDB_WRITE  ? EG_WRITE
+                                            : EG_CORRUPTION;
+    fail(gencode, f.subcode, operation, f.file, f.dos_error);
 }
 
 // Runs an index operation; a damaged or unreadable index leaves the area on
@@ -144,18 +150,12 @@ std::string base_name(std::string_view name) {
     return std::string(name.substr(0, name.find('.')));
 }
 
-// The host path of a DOS name, with the name as the error's file name (the
-// full DOS form when it could be mapped).
-std::string host_of(std::string_view dos_name, std::string* full, Fault* fault) {
+// The host path of a DOS name. Throws `subcode` (the open's or the
+// create's) with the DOS error when the name cannot be mapped.
+std::string host_of(std::string_view dos_name, int subcode) {
     int err = 0;
     std::string host = dos::host_path(dos_name, &err);
-    *fault = {};
-    if (host.empty() || err != 0) {
-        *fault = Fault{Fault::os, err ? err : 3, ""};
-        *full = std::string(dos_name);
-        return "";
-    }
-    *full = dos::dos_path(host);
+    if (host.empty() || err != 0) throw db::Failure{subcode, err ? err : 3, std::string(dos_name), ""};
     return host;
 }
 
@@ -200,15 +200,14 @@ bool load(Area& a, std::uint32_t n, std::string_view operation) {
         load_phantom(a);
         return true;
     }
-    Fault f;
-    const char* rec = a.table->record(n, &f);
-    if (!rec) {
+    try {
+        a.rec = a.table->record(n);
+    } catch (const db::Failure& f) {
         load_phantom(a);
-        fault_error(f, EG_READ, operation, a);
+        raise_failure(f, operation);
         return false;
     }
     a.recno = n;
-    a.rec = rec;
     a.eof = false;
     return true;
 }
@@ -217,10 +216,11 @@ bool load(Area& a, std::uint32_t n, std::string_view operation) {
 void flush(Area& a) {
     if (!a.dirty) return;
     a.dirty = false;
-    Fault f = a.table->write(a.recno, a.buffer.data());
     a.changed = true;
-    if (f) {
-        fault_error(f, EG_WRITE, "DBCOMMIT", a);
+    try {
+        a.table->write(a.recno, a.buffer.data());
+    } catch (const db::Failure& f) {
+        raise_failure(f, "DBCOMMIT");
         return;
     }
     guarded("DBCOMMIT", a, [&] {
@@ -266,7 +266,11 @@ void commit(Area& a, std::string_view operation) {
     a.changed = false;
     int y, m, d;
     today(&y, &m, &d);
-    if (Fault f = a.table->write_header(y, m, d)) fault_error(f, EG_WRITE, operation, a);
+    try {
+        a.table->write_header(y, m, d);
+    } catch (const db::Failure& f) {
+        raise_failure(f, operation);
+    }
 }
 
 void close(Area& a) {
@@ -387,15 +391,12 @@ bool guarded(std::string_view operation, Area& a, F&& body) {
     try {
         body();
         return true;
-    } catch (const db::Corrupt&) {
+    } catch (const db::Failure& f) {
         load_phantom(a);
-        fail(EG_CORRUPTION, 1012, operation, a.file);
-    } catch (const db::IoFailure& io) {
-        load_phantom(a);
-        fail(EG_READ, 1010, operation, a.file, io.dos_error);
+        raise_failure(f, operation);
     } catch (const db::ExprError& e) {
         load_phantom(a);
-        fail(e.gencode, 1004, operation, a.file);
+        fail(e.gencode, EDB_CREATE, operation, a.file);
     }
     return false;
 }
@@ -406,7 +407,7 @@ template <typename F>
 void move(std::string_view operation, F&& step) {
     Area& a = current();
     if (!a.used()) {
-        fail(EG_NOTABLE, 1001, operation);
+        fail(EG_NOTABLE, EDB_OPEN, operation);
         return;
     }
     flush(a);
@@ -466,7 +467,7 @@ bool reaches(int from, int target, int depth = 0) {
 Area* used_or_fail(std::string_view operation) {
     Area& a = current();
     if (a.used()) return &a;
-    fail(EG_NOTABLE, 1001, operation);
+    fail(EG_NOTABLE, EDB_OPEN, operation);
     return nullptr;
 }
 
@@ -475,7 +476,7 @@ Area* used_or_fail(std::string_view operation) {
 Area* writable_or_fail(std::string_view operation) {
     Area* a = used_or_fail(operation);
     if (a && a->table->read_only()) {
-        fail(EG_READONLY, 1025, operation, a->file);
+        fail(EG_READONLY, EDB_READONLY, operation, a->file);
         return nullptr;
     }
     return a;
@@ -502,7 +503,7 @@ int lowest_free() {
 
 bool driver_ok(const Value& driver, std::string_view operation) {
     if (driver.is_nil() || upper(driver.text()) == kDriver) return true;
-    fail(EG_ARG, 1015, operation);
+    fail(EG_ARG, EDB_DRIVER, operation);
     return false;
 }
 
@@ -518,7 +519,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     if (new_area) {
         int n = lowest_free();
         if (n == 0) {
-            fail(EG_LIMIT, 1001, op);
+            fail(EG_LIMIT, EDB_OPEN, op);
             return false;
         }
         g_selected = n;
@@ -527,7 +528,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     close(a);
     std::string name = alias.is_text() ? upper(alias.text()) : upper(base_name(file));
     if (int other = area_of(name); other != 0) {
-        fail(EG_OPEN, 1011, op, name);
+        fail(EG_OPEN, EDB_WRITE, op, name);
         return false;
     }
     db::Access access{read_only, shared.is_logical() ? shared.logical()
@@ -536,21 +537,18 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     Area fresh;
     ErrorRef error;
     for (;;) {
-        Fault f;
-        std::string host = host_of(dbf_name, &fresh.file, &f);
-        if (!f) fresh.table = db::Table::open(host, access, &f);
-        if (!f && fresh.table->has_memo()) {
-            std::string memo_file;
-            std::string memo_host = host_of(memo_name(dbf_name), &memo_file, &f);
-            if (!f) fresh.memo = db::MemoFile::open(memo_host, read_only, &f);
-            if (f) {
-                fresh.table.reset();
-                fresh.file = memo_file;
-            }
+        try {
+            std::string host = host_of(dbf_name, EDB_OPEN);
+            fresh.file = dos::dos_path(host);
+            fresh.table = db::Table::open(host, access);
+            if (fresh.table->has_memo())
+                fresh.memo = db::MemoFile::open(host_of(memo_name(dbf_name), EDB_OPEN), read_only);
+            break;
+        } catch (const db::Failure& f) {
+            fresh.table.reset();
+            if (f.dos_error == 32) g_neterr = true;
+            if (!retry_open(error, f, op)) return false;
         }
-        if (!f) break;
-        if (f.kind == Fault::os && f.dos_error == 32) g_neterr = true;
-        if (!retry_open(error, f, op, fresh.file)) return false;
     }
     a = std::move(fresh);
     a.alias = name;
@@ -579,7 +577,7 @@ void DBSELECTAREA(int n) {
 void DBSELECTAREA(std::string_view alias) {
     int n = area_of(alias);
     if (n == 0) {
-        auto e = make_error(EG_NOALIAS, 1002, upper(alias));
+        auto e = make_error(EG_NOALIAS, EDB_NOALIAS, upper(alias));
         e->SUBSYSTEM = "BASE";
         raise(e);
         return;
@@ -598,7 +596,7 @@ AreaScope::AreaScope(std::string_view alias) : saved_(g_selected) {
     if (n == 0) {
         // Raised before the selection changes: an error block that leaves by
         // BREAK unwinds through here without the destructor that restores it.
-        auto e = make_error(EG_NOALIAS, 1002, upper(alias));
+        auto e = make_error(EG_NOALIAS, EDB_NOALIAS, upper(alias));
         e->SUBSYSTEM = "BASE";
         raise(e);
     }
@@ -688,7 +686,7 @@ bool DBSEEK(const Value& key, const Value& soft) {
     Area* a = used_or_fail("DBSEEK");
     if (!a) return false;
     if (a->order == 0) {
-        fail(EG_NOORDER, 1201, "DBSEEK");
+        fail(EG_NOORDER, EDB_NOORDER, "DBSEEK");
         return false;
     }
     flush(*a);
@@ -709,10 +707,12 @@ Value FIELDGET(int n) {
     if (f.type != 'M') return db::decode(f, a.rec + f.offset);
     std::uint32_t block = db::memo_block(a.rec + f.offset, f.len);
     if (block == 0) return Memo{};
-    Fault fault;
-    std::string text = a.memo->read(block, &fault);
-    if (fault) fault_error(fault, EG_READ, "FIELDGET", a);
-    return Memo{std::move(text)};
+    try {
+        return Memo{a.memo->read(block)};
+    } catch (const db::Failure& f) {
+        raise_failure(f, "FIELDGET");
+    }
+    return Memo{};
 }
 
 void FIELDPUT(int n, const Value& v) {
@@ -720,7 +720,7 @@ void FIELDPUT(int n, const Value& v) {
     Area* a = writable_or_fail(op);
     if (!a) return;
     if (n < 1 || n > FCOUNT()) {
-        fail(EG_ARG, 1009, op);
+        fail(EG_ARG, EDB_FIELDNUMBER, op);
         return;
     }
     if (a->phantom()) return;
@@ -728,15 +728,15 @@ void FIELDPUT(int n, const Value& v) {
     const Value& value = v.deref();
     if (f.type == 'M') {
         if (!value.is_text() && !value.is_memo()) {
-            fail(EG_DATATYPE, 1020, op);
+            fail(EG_DATATYPE, EDB_DATATYPE, op);
             return;
         }
         std::uint32_t block = 0;
         if (!value.text().empty()) {
-            Fault fault;
-            block = a->memo->append(value.text(), &fault);
-            if (fault) {
-                fault_error(fault, EG_WRITE, op, *a);
+            try {
+                block = a->memo->append(value.text());
+            } catch (const db::Failure& f) {
+                raise_failure(f, op);
                 return;
             }
         }
@@ -745,9 +745,9 @@ void FIELDPUT(int n, const Value& v) {
         return;
     }
     std::vector<char> bytes(static_cast<std::size_t>(f.len));
-    bool width_fault = false;
-    if (!db::encode(f, value, bytes.data(), &width_fault)) {
-        fail(width_fault ? EG_DATAWIDTH : EG_DATATYPE, width_fault ? 1021 : 1020, op);
+    if (db::Refusal r = db::encode(f, value, bytes.data()); r != db::stored) {
+        bool wide = r == db::too_wide;
+        fail(wide ? EG_DATAWIDTH : EG_DATATYPE, wide ? EDB_DATAWIDTH : EDB_DATATYPE, op);
         return;
     }
     if (!begin_edit(*a)) return;
@@ -761,8 +761,10 @@ void DBAPPEND() {
     flush(*a);
     std::uint32_t n = a->table->record_count() + 1;
     a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
-    if (Fault f = a->table->write(n, a->buffer.data())) {
-        fault_error(f, EG_WRITE, op, *a);
+    try {
+        a->table->write(n, a->buffer.data());
+    } catch (const db::Failure& f) {
+        raise_failure(f, op);
         return;
     }
     a->changed = true;
@@ -799,7 +801,7 @@ void DBCREATE(std::string_view file, const Value& structure, const Value& driver
         bool duplicate = std::any_of(fields.begin(), fields.end(),
                                      [&](const db::Field& g) { return g.name == f.name; });
         if (!db::check_field(f).empty() || duplicate || (f.type == 'C' && f.len > 254)) {
-            fail(EG_ARG, 1014, op);
+            fail(EG_ARG, EDB_STRUCTURE, op);
             return;
         }
         record_length += f.len;
@@ -807,21 +809,18 @@ void DBCREATE(std::string_view file, const Value& structure, const Value& driver
         fields.push_back(std::move(f));
     }
     if (fields.empty() || record_length > 65535) {
-        fail(EG_ARG, 1014, op);
+        fail(EG_ARG, EDB_STRUCTURE, op);
         return;
     }
     std::string dbf_name = with_extension(file, ".DBF");
-    std::string full;
-    Fault f;
-    std::string host = host_of(dbf_name, &full, &f);
     int y, m, d;
     today(&y, &m, &d);
-    if (!f) f = db::Table::create(host, fields, y, m, d);
-    if (!f && memo) {
-        std::string memo_host = host_of(memo_name(dbf_name), &full, &f);
-        if (!f) f = db::MemoFile::create(memo_host);
+    try {
+        db::Table::create(host_of(dbf_name, EDB_CREATE), fields, y, m, d);
+        if (memo) db::MemoFile::create(host_of(memo_name(dbf_name), EDB_CREATE));
+    } catch (const db::Failure& f) {
+        raise_failure(f, op);
     }
-    if (f) fail(EG_CREATE, 1004, op, full, f.dos_error);
 }
 
 // ---- indexes ---------------------------------------------------------------
@@ -834,25 +833,12 @@ void __DBSETIND(std::string_view file) {
     std::string name = with_extension(file, ".NTX");
     ErrorRef error;
     for (;;) {
-        std::string full;
-        Fault f;
-        std::string host = host_of(name, &full, &f);
-        if (!f) {
-            try {
-                int err = 0;
-                auto order = db::Order::open(host, !a->table->read_only(), lookup_for(*a), &err);
-                if (order) {
-                    a->orders.push_back(std::move(order));
-                    break;
-                }
-                f = Fault{Fault::os, err, ""};
-            } catch (const db::Corrupt& c) {
-                f = Fault{Fault::corrupt, 0, c.reason};
-            } catch (const db::IoFailure& io) {
-                f = Fault{Fault::os, io.dos_error, ""};
-            }
+        try {
+            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), lookup_for(*a)));
+            break;
+        } catch (const db::Failure& f) {
+            if (!retry_open(error, f, op)) return;
         }
-        if (!retry_open(error, f, op, full)) return;
     }
     if (a->orders.size() == 1) {
         a->order = 1;
@@ -896,37 +882,19 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     // record may lie: a copy keeps it readable however the scan ends, an
     // error block that leaves by BREAK included.
     hold_record(*a);
-    std::string full;
-    Fault f;
-    std::string host = host_of(with_extension(file, ".NTX"), &full, &f);
-    if (f) {
-        fail(EG_CREATE, 1004, op, full, f.dos_error);
-        return;
-    }
     const char* rec = nullptr;
-    bool read_fault = false;
-    auto load_record = [&](std::uint32_t n) {
-        Fault rf;
-        rec = a->table->record(n, &rf);
-        if (!rec) {
-            read_fault = true;
-            fault_error(rf, EG_READ, op, *a);
-        }
-        return rec != nullptr;
-    };
+    std::string host;
     std::unique_ptr<db::Order> order;
-    int err = 0;
     try {
+        host = host_of(with_extension(file, ".NTX"), EDB_CREATE);
         order = db::Order::create(host, key, unique, lookup_for(*a), reader_for(*a, &rec),
-                                  a->table->record_count(), load_record, &err);
+                                  a->table->record_count(),
+                                  [&](std::uint32_t n) { rec = a->table->record(n); });
     } catch (const db::ExprError& e) {
-        fail(e.gencode, 1004, op, full);
+        fail(e.gencode, EDB_CREATE, op, dos::dos_path(host));
         return;
-    } catch (const db::IoFailure& io) {
-        err = io.dos_error;
-    }
-    if (!order) {
-        if (!read_fault) fail(EG_CREATE, 1004, op, full, err);
+    } catch (const db::Failure& f) {
+        raise_failure(f, op);
         load_phantom(*a);
         return;
     }
@@ -959,7 +927,7 @@ void __DBSETREL(const Value& child, const Value& key, std::string_view text) {
     if (!a) return;
     int n = child.is_number() ? static_cast<int>(child.num()) : area_of(child.text());
     if (n < 1 || n > kAreas || !areas()[static_cast<std::size_t>(n)].used()) {
-        auto e = make_error(EG_NOALIAS, 1002, upper(child.text()));
+        auto e = make_error(EG_NOALIAS, EDB_NOALIAS, upper(child.text()));
         e->SUBSYSTEM = "BASE";
         raise(e);
         return;
@@ -967,7 +935,7 @@ void __DBSETREL(const Value& child, const Value& key, std::string_view text) {
     // A relation back into one of this area's parents would move the areas
     // in a circle for ever.
     if (reaches(n, g_selected)) {
-        fail(EG_ARG, 1006, op);
+        fail(EG_ARG, EDB_RELATION, op);
         return;
     }
     a->relations.push_back(Relation{n, key, std::string(text)});

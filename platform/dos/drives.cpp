@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/pc/host.h"
+#include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
 
 namespace gesterr::dos {
@@ -253,10 +254,15 @@ std::string volume_label(char letter) {
     return d ? d->label : "";
 }
 
+// Asked of function 36h, as the run time asks DOS, so that both give the
+// same bytes for the same drive.
 double DISKSPACE(int drive_number) {
-    Drive* d = drive(drive_letter(drive_number));
-    auto space = d ? pc::host::disk_space(d->folder) : std::nullopt;
-    return space ? static_cast<double>(space->free) : 0;
+    if (drive_number < 0 || drive_number > 26) return 0;
+    pc::Registers r;
+    r.ax = 0x3600;
+    r.dx = static_cast<std::uint16_t>(drive_number);
+    pc::int86(pc::vec::kDos, r);
+    return r.ax == 0xFFFF ? 0 : double(r.cx) * r.ax * r.bx;
 }
 
 std::string CURDIR(std::string_view drive_name) {

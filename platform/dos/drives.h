@@ -44,9 +44,10 @@ int change_directory(std::string_view dos_path);
 void set_volume_label(char letter, std::string label);
 std::string volume_label(char letter);
 
-// The run time's DISKSPACE: the real free bytes of the drive's host folder
-// (drive number as above, 0 the current drive); 0 for an unmapped drive or
-// when the host cannot tell.
+// The run time's DISKSPACE: the free bytes that INT 21h function 36h gives
+// for the drive (drive number as above, 0 the current drive), bytes per
+// sector x sectors per cluster x free clusters; 0 for an unmapped drive, a
+// number outside 0 to 26, or a drive that cannot be measured.
 double DISKSPACE(int drive_number = 0);
 
 // The run time's CURDIR: the current directory of the named drive ("D",
@@ -64,8 +65,8 @@ void start_drives(const std::map<char, std::string>& folders, char current);
 void reset_drives();
 
 // Installs INT 21h functions 19h (current drive in AL, 0 for A:) and 36h
-// (disk space of drive DL, 0 the current one, in the 16-bit fields of
-// pc::disk_free; AX = FFFFh for an unmapped drive) over the virtual PC, so
+// (disk space of drive DL, 0 the current one, as pc::disk_free gives it for
+// the drive's letter and folder; AX = FFFFh for an unmapped drive) over the virtual PC, so
 // that they answer from this table as it stands. Functions 30h and 35h stay
 // with the machine's own service (the profile's DOS version, the vector
 // table).

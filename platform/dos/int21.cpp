@@ -5,7 +5,7 @@
 namespace gesterr::dos {
 
 void hook_drive_services() {
-    pc::hook_interrupt(0x21, [](pc::Registers& r) {
+    pc::hook_interrupt(pc::vec::kDos, [](pc::Registers& r) {
         switch (pc::high(r.ax)) {
         case 0x19:
             pc::set_low(r.ax, static_cast<std::uint8_t>(current_drive() - 'A'));
@@ -13,7 +13,7 @@ void hook_drive_services() {
         case 0x36: {
             char letter = drive_letter(pc::low(r.dx));
             if (drive_mapped(letter))
-                pc::disk_free(drive_folder(letter), r);
+                pc::disk_free(letter, drive_folder(letter), r);
             else
                 r.ax = 0xFFFF;
             return true;

@@ -105,6 +105,29 @@ namespace diskette {
 inline constexpr int kNone = 0, k360K = 1, k1200K = 2, k720K = 3, k1440K = 4, k2880K = 5;
 }
 
+// The base ports that the BIOS data area lists, in the order POST finds them.
+inline constexpr std::uint16_t kSerialBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};    // COM1 to COM4
+inline constexpr std::uint16_t kParallelBases[3] = {0x378, 0x278, 0x3BC};          // LPT1 to LPT3
+
+// The type-ahead ring of the BIOS data area: 16 keys of two bytes.
+namespace bda {
+inline constexpr std::uint16_t kKeyboardRing = 0x1E;
+inline constexpr std::uint16_t kKeyboardRingEnd = 0x3E;
+}  // namespace bda
+
+// The model byte at FFFF:000E of an AT.
+namespace model {
+inline constexpr std::uint8_t kAt = 0xFC;
+}
+
+// INT 10h: AL after AX=1A00h when the display combination is supported, and
+// the display codes of BL; BL after AH=12h BL=10h stays 10h without EGA.
+namespace display {
+inline constexpr std::uint8_t kCombinationSupported = 0x1A;
+inline constexpr std::uint8_t kNoEgaInformation = 0x10;
+inline constexpr std::uint8_t kMda = 0x01, kCga = 0x02, kEgaColour = 0x04, kVgaColour = 0x08;
+}  // namespace display
+
 // Interrupt vectors that the probes issue.
 namespace vec {
 inline constexpr int kVideo = 0x10, kEquipment = 0x11, kMemorySize = 0x12, kSystem = 0x15,

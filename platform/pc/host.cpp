@@ -1,10 +1,12 @@
 #include "platform/pc/host.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string_view>
 
@@ -61,6 +63,60 @@ std::optional<Space> disk_space(const std::string& folder) {
     if (folder.empty() || statvfs(folder.c_str(), &st) != 0) return std::nullopt;
     unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     return Space{unit * st.f_blocks, unit * st.f_bavail};
+}
+
+FileText read_small_file(const std::string& path, std::size_t limit) {
+    FileText out;
+    // O_NONBLOCK: opening a named pipe for reading does not wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        out.error = errno;
+        return out;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (fstat(fd, &st) != 0) {
+        out.error = errno;
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out.outcome = FileText::kFolder;
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.outcome = FileText::kNotRegular;
+        return out;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        out.outcome = FileText::kTooLarge;
+        out.size = static_cast<unsigned long long>(st.st_size);
+        return out;
+    }
+    // A file may tell a size of 0 and hold more (the kernel's own files), or
+    // grow meanwhile: the read stops one byte past the limit either way.
+    char buffer[65536];
+    while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out.outcome = FileText::kReadError;
+            out.error = errno;
+            out.text.clear();
+            return out;
+        }
+        if (n == 0) break;
+        out.text.append(buffer, static_cast<std::size_t>(n));
+        if (out.text.size() > limit) {
+            out.outcome = FileText::kTooLarge;
+            out.text.clear();
+            return out;
+        }
+    }
+    out.outcome = FileText::kRead;
+    return out;
 }
 
 }  // namespace gesterr::pc::host

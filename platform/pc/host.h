@@ -1,6 +1,8 @@
 // The virtual PC's one seam to the host: the facts a machine profile leaves
-// to the host (memory, keyboard LEDs, name, disk space). Nothing here throws.
+// to the host (memory, keyboard LEDs, name, disk space), and the reading of
+// the profile file itself. Nothing here throws.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +28,17 @@ struct Space {
     unsigned long long total, free;
 };
 std::optional<Space> disk_space(const std::string& folder);
+
+// The text of a small regular file, read without ever blocking: the file is
+// opened non-blocking and its type checked before any read, so a named pipe
+// or a device is refused as it stands. At most `limit` bytes are read.
+struct FileText {
+    enum Outcome { kRead, kCannotOpen, kFolder, kNotRegular, kTooLarge, kReadError };
+    Outcome outcome = kCannotOpen;
+    std::string text;                 // the whole file when kRead
+    unsigned long long size = 0;      // its size when kTooLarge; 0 when the size was not told
+    int error = 0;                    // errno of kCannotOpen and kReadError
+};
+FileText read_small_file(const std::string& path, std::size_t limit);
 
 }  // namespace gesterr::pc::host

@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/pc/facts.h"
 #include "platform/pc/host.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
@@ -28,7 +29,35 @@ struct Bad {
     std::string cause;
 };
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+constexpr std::size_t kShownCharacters = 32;
+
+// Raw input as a message may show it: every control character (C0, DEL, C1)
+// and every byte that is not part of a UTF-8 character as \xHH, so that a
+// message never carries a command to the terminal; past `most` characters,
+// cut and ended with "...", so that it stays one short line.
+std::string shown(std::string_view s, std::size_t most = kShownCharacters) {
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (characters++ == most) return out + "...";
+        std::size_t start = i;
+        char32_t cp = cp437::next_utf8(s, i);
+        bool bad = cp == 0xFFFD && s.substr(start, 3) != "\xEF\xBF\xBD";
+        if (bad) i = start + 1;
+        if (bad || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+            for (std::size_t k = start; k < i; ++k) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(s[k]));
+                out += hex;
+            }
+        } else {
+            out.append(s.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::string quoted(std::string_view s) { return "\"" + shown(s) + "\""; }
 
 std::optional<long long> to_number(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -53,7 +82,7 @@ long long number_in(const Token& t, long long min, long long max) {
     auto n = t.text ? std::nullopt : to_number(t.s);
     if (!n) throw Bad{quoted(t.s) + " is not a number"};
     if (*n < min || *n > max)
-        throw Bad{"value " + t.s + " out of range " + std::to_string(min) + " to " + std::to_string(max)};
+        throw Bad{"value " + shown(t.s) + " out of range " + std::to_string(min) + " to " + std::to_string(max)};
     return *n;
 }
 
@@ -105,7 +134,7 @@ std::pair<int, int> version(const Token& t) {
     auto minor = dot == std::string::npos ? std::nullopt : to_number(w.substr(dot + 1));
     if (!major || !minor || w.find_first_not_of("0123456789.") != std::string::npos)
         throw Bad{quoted(w) + " is not a version such as 6.22"};
-    if (*major > 99 || *minor > 99) throw Bad{"version " + w + " out of range 0.0 to 99.99"};
+    if (*major > 99 || *minor > 99) throw Bad{"version " + shown(w) + " out of range 0.0 to 99.99"};
     return {int(*major), int(*minor)};
 }
 
@@ -140,8 +169,10 @@ char drive_letter(std::string_view s) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
 }
 
-// The context a key's setter gets: the token and, for ".X" keys, the letter.
+// The context a key's setter gets: its values (as many as the entry takes;
+// `value` is the first) and, for ".X" keys, the letter.
 struct Setting {
+    const std::vector<Token>& values;
     const Token& value;
     char letter;
 };
@@ -150,7 +181,20 @@ using Setter = std::function<void(Profile&, const Setting&)>;
 struct Entry {
     ProfileKey key;
     Setter set;
+    std::size_t values = 1;  // how many values follow the "="
 };
+
+// space.X: four 16-bit fields, as function 36h gives them.
+DiskSpace disk_space(const std::vector<Token>& v) {
+    DiskSpace d;
+    d.bytes_per_sector = static_cast<std::uint16_t>(number_in(v[0], 1, 65535));
+    d.sectors_per_cluster = static_cast<std::uint16_t>(number_in(v[1], 1, 65535));
+    d.free_clusters = static_cast<std::uint16_t>(number_in(v[2], 0, 65535));
+    d.total_clusters = static_cast<std::uint16_t>(number_in(v[3], 1, 65535));
+    if (d.free_clusters > d.total_clusters)
+        throw Bad{"free clusters " + shown(v[2].s) + " above the total " + shown(v[3].s)};
+    return d;
+}
 
 constexpr const char* kDiskettes = "none, 360K, 1.2M, 720K, 1.44M, 2.88M";
 
@@ -241,6 +285,10 @@ const std::vector<Entry>& entries() {
         {{"dos", "label.X", "no label", "text of up to 11 characters, without . * ? / \\ | , ; : + = [ ] < >",
           "volume label of drive X:"},
          [](Profile& p, const Setting& s) { p.labels[s.letter] = label(s.value); }},
+        {{"dos", "space.X", "the host folder's space, at most 65535 clusters of 32 KB",
+          "bytes/sector 1 to 65535, sectors/cluster 1 to 65535 (65535: cannot be measured), free clusters 0 to the total, total clusters 1 to 65535",
+          "INT 21h AH=36h (CX, AX, BX, DX) and DISKSPACE() (bytes/sector x sectors/cluster x free clusters) for drive X:"},
+         [](Profile& p, const Setting& s) { p.spaces[s.letter] = disk_space(s.values); }, 4},
         {{"runtime", "netname", "the host's name", "text of up to 15 characters", "NETNAME(): the workstation's name"},
          [](Profile& p, const Setting& s) { p.netname = text(s.value, 15); }},
         {{"runtime", "memory.0", "250", "0 to 65535", "MEMORY(0): KB free for character values"},
@@ -287,9 +335,9 @@ Profile host_defaults() {
 void derive(Profile& p, const std::set<std::string>& given) {
     auto silent = [&](const char* key) { return !given.contains(key); };
     bool ega_class = p.adapter == Adapter::EGA || p.adapter == Adapter::VGA;
-    if (silent("int10.dcc")) p.int10_dcc = p.adapter == Adapter::VGA ? 0x1A : 0x00;
-    if (silent("int10.display")) p.int10_display = std::array{0x01, 0x02, 0x04, 0x08}[int(p.adapter)];
-    if (silent("int10.ega_bl")) p.int10_ega_bl = ega_class ? 0x03 : 0x10;
+    if (silent("int10.dcc")) p.int10_dcc = p.adapter == Adapter::VGA ? display::kCombinationSupported : 0x00;
+    if (silent("int10.display")) p.int10_display = std::array{display::kMda, display::kCga, display::kEgaColour, display::kVgaColour}[int(p.adapter)];
+    if (silent("int10.ega_bl")) p.int10_ega_bl = ega_class ? 0x03 : display::kNoEgaInformation;
     if (silent("int10.mode")) p.video_mode = p.mono() ? 7 : 3;
     if (!p.shift_flags) p.shift_flags = 0x20;
     if (silent("memory.105")) p.memory[105] = p.ems_name.empty() ? 0 : 2048;
@@ -337,6 +385,8 @@ std::vector<Token> tokens(std::string_view s) {
             auto end = s.find('"', i + 1);
             if (end == std::string_view::npos) throw Bad{"unterminated text"};
             out.push_back({true, std::string(s.substr(i + 1, end - i - 1))});
+            if (out.back().s.find('\0') != std::string::npos)
+                throw Bad{"text " + quoted(out.back().s) + " holds a NUL byte"};
             i = end + 1;
             if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#')
                 throw Bad{"a blank is expected after a text"};
@@ -370,7 +420,7 @@ std::uint32_t address_of(std::string_view key) {
     long off = colon == std::string_view::npos ? -1 : hex4(key.substr(colon + 1));
     if (seg < 0 || off < 0) throw Bad{quoted(key) + " is not an address such as F000:FFF5"};
     std::uint32_t address = std::uint32_t(seg) * 16 + std::uint32_t(off);
-    if (address >= (1u << 20)) throw Bad{"address " + std::string(key) + " lies outside the 1 MiB memory"};
+    if (address >= (1u << 20)) throw Bad{"address " + shown(key) + " lies outside the 1 MiB memory"};
     return address;
 }
 
@@ -389,15 +439,36 @@ int Profile::hard_disks() const {
     return int(std::count_if(drives.begin(), drives.end(), [](const auto& d) { return d.first >= 'C'; }));
 }
 
+std::string read_profile_file(const std::string& file) {
+    host::FileText read = host::read_small_file(file, kMaxProfileBytes);
+    const std::string most = std::to_string(kMaxProfileBytes);
+    std::string cause = "cannot read the machine profile";
+    switch (read.outcome) {
+    case host::FileText::kRead: return std::move(read.text);
+    case host::FileText::kCannotOpen:
+    case host::FileText::kFolder: break;
+    case host::FileText::kNotRegular: cause = "the machine profile is not a regular file"; break;
+    case host::FileText::kTooLarge:
+        cause = read.size ? "the machine profile holds " + std::to_string(read.size) + " bytes, more than the " + most + " allowed"
+                          : "the machine profile holds more than the " + most + " bytes allowed";
+        break;
+    case host::FileText::kReadError:
+        cause = std::string("the machine profile cannot be read: ") + std::strerror(read.error);
+        break;
+    }
+    throw StartupError{shown(file, std::string_view::npos) + ":0: " + cause};
+}
+
 Profile parse_profile(std::string_view text, std::string_view file_name) {
     Profile p = host_defaults();
     std::set<std::string> given;
-    std::map<char, int> drive_lines, label_lines;
+    std::map<char, int> drive_lines;
+    std::map<int, std::string> per_drive_lines;  // line -> label.X or space.X as given there
     int current_line = 0;
     std::string section;
     int line_no = 0;
     auto fail = [&](const std::string& cause) {
-        throw StartupError{std::string(file_name) + ":" + std::to_string(line_no) + ": " + cause};
+        throw StartupError{shown(file_name, std::string_view::npos) + ":" + std::to_string(line_no) + ": " + cause};
     };
     std::map<std::string, int> first_line;
     for (std::size_t start = 0; start <= text.size();) {
@@ -415,7 +486,7 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
                 if (!rest.empty() && rest[0] != '#') throw Bad{"text after the section name"};
                 section = std::string(line.substr(1, close - 1));
                 static const std::set<std::string> sections = {"memory", "cmos", "services", "dos", "runtime"};
-                if (!sections.contains(section)) throw Bad{"unknown section [" + section + "]"};
+                if (!sections.contains(section)) throw Bad{"unknown section [" + shown(section) + "]"};
                 continue;
             }
             auto eq = line.find('=');
@@ -442,14 +513,16 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
             char letter = 0;
             const Entry* entry = find_entry(section, key, letter);
             if (!entry) throw Bad{"unknown key " + quoted(key) + " in [" + section + "]"};
-            if (values.size() != 1) throw Bad{"one value expected after " + key + " ="};
+            if (values.size() != entry->values)
+                throw Bad{(entry->values == 1 ? std::string("one value") : std::to_string(entry->values) + " values") +
+                          " expected after " + key + " ="};
             std::string id = letter ? std::string(entry->key.name, std::strlen(entry->key.name) - 1) + letter : key;
             if (auto [it, fresh] = first_line.emplace(id, line_no); !fresh)
                 throw Bad{id + " given twice (first on line " + std::to_string(it->second) + ")"};
-            entry->set(p, Setting{values[0], letter});
+            entry->set(p, Setting{values, values[0], letter});
             given.insert(entry->key.name);
             if (letter && key.starts_with("drive.")) drive_lines[letter] = line_no;
-            if (letter && key.starts_with("label.")) label_lines[letter] = line_no;
+            if (letter && !key.starts_with("drive.")) per_drive_lines[line_no] = id;
             if (key == "current") current_line = line_no;
         } catch (const Bad& bad) {
             fail(bad.cause);
@@ -459,10 +532,11 @@ Profile parse_profile(std::string_view text, std::string_view file_name) {
         line_no = current_line ? current_line : drive_lines[p.current];
         fail(std::string("current drive ") + p.current + ": is not mapped");
     }
-    for (const auto& [letter, line] : label_lines) {
+    for (const auto& [line, id] : per_drive_lines) {
+        char letter = id.back();
         if (p.drives.contains(letter)) continue;
         line_no = line;
-        fail(std::string("drive ") + letter + ": of label." + letter + " is not mapped");
+        fail(std::string("drive ") + letter + ": of " + id + " is not mapped");
     }
     derive(p, given);
     return p;

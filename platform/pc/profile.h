@@ -6,6 +6,7 @@
 // defaults fill the fields, so a Profile is always complete.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,6 +40,15 @@ struct CmosBytes {
     std::string bytes;
 };
 
+// A drive's figures as DOS function 36h gives them, in the order of the
+// profile's space.X: bytes per sector (CX), sectors per cluster (AX; FFFFh
+// marks a drive that cannot be measured), free clusters (BX), total
+// clusters (DX).
+struct DiskSpace {
+    std::uint16_t bytes_per_sector = 0, sectors_per_cluster = 0, free_clusters = 0, total_clusters = 0;
+    bool operator==(const DiskSpace&) const = default;
+};
+
 struct Profile {
     // [memory] and [cmos]
     std::vector<MemoryBytes> memory_bytes;
@@ -70,6 +80,7 @@ struct Profile {
     char current = 'C';
     std::map<char, std::string> drives;  // letter -> host folder (host bytes); C: -> "/" by default
     std::map<char, std::string> labels;  // letter -> volume label, code page 437
+    std::map<char, DiskSpace> spaces;    // letter -> function 36h's figures; else the host's
 
     // [runtime]
     std::string netname;                 // code page 437; the host's name by default
@@ -82,8 +93,25 @@ struct Profile {
     int hard_disks() const;
 };
 
+// The most a profile file may hold; a profile is a few kilobytes.
+inline constexpr std::size_t kMaxProfileBytes = 1u << 20;
+
+// Reads the profile file `file` whole, without ever blocking on it or
+// reading more than kMaxProfileBytes: only a regular file is read. Returns
+// its text. Throws StartupError{"file:0: cause"}, the cause one of "cannot
+// read the machine profile" (it cannot be opened, or is a folder), "the
+// machine profile is not a regular file" (a named pipe, a device, a
+// socket), "the machine profile holds N bytes, more than the 1048576
+// allowed", "the machine profile cannot be read: <host error>" (a read that
+// fails, even part-way).
+std::string read_profile_file(const std::string& file);
+
 // Parses a profile's text over the host defaults. `file_name` is only used
 // in messages. Throws StartupError{"file:line: cause"} on the first bad line.
+// A message shows what it quotes of the profile cut to its first 32
+// characters, and control bytes and bytes that are not UTF-8 as \xHH, so that
+// it stays one short line that a terminal only prints. A text (in double
+// quotes) that holds a NUL byte is a bad line.
 Profile parse_profile(std::string_view text, std::string_view file_name);
 
 // The profile of the last boot (host defaults before any).

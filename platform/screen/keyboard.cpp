@@ -3,6 +3,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/pc/facts.h"
+#include "platform/pc/memory.h"
 #include "platform/rt/error.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/settings.h"
@@ -27,6 +29,17 @@ std::size_t typeahead_size() {
     return n < 1 ? 1 : static_cast<std::size_t>(n);
 }
 
+// A key that the front end hands over was typed: as the BIOS keyboard
+// handler does when the Insert key goes down, before any program reads the
+// key, Insert flips the Insert toggle of the shift-state byte.
+screen::KeyEvent typed(screen::KeyEvent key) {
+    if (key.code == K_INS) {
+        auto state = pc::peek(pc::kBiosDataSegment, pc::bda::kShiftState);
+        pc::poke(static_cast<std::uint8_t>(state ^ pc::shift::kInsert), pc::kBiosDataSegment, pc::bda::kShiftState);
+    }
+    return key;
+}
+
 // The cancel key while cancel is on ends the program as the run time does.
 int deliver(const screen::KeyEvent& key) {
     if (key.cancel && SETCANCEL())
@@ -40,7 +53,7 @@ int deliver(const screen::KeyEvent& key) {
 int INKEY() {
     auto& k = keyboard();
     if (k.buffer.empty()) {
-        if (auto key = screen::frontend().wait_key(0.0)) k.buffer.push_back(*key);
+        if (auto key = screen::frontend().wait_key(0.0)) k.buffer.push_back(typed(*key));
     }
     if (k.buffer.empty()) return 0;
     auto key = k.buffer.front();
@@ -54,7 +67,7 @@ int INKEY(double seconds) {
         auto key = screen::frontend().wait_key(seconds > 0 ? std::optional<double>(seconds)
                                                            : std::nullopt);
         if (!key) return 0;
-        k.buffer.push_back(*key);
+        k.buffer.push_back(typed(*key));
     }
     auto key = k.buffer.front();
     k.buffer.pop_front();

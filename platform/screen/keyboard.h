@@ -1,6 +1,15 @@
 // The keyboard: a type-ahead buffer filled from the front end, INKEY with its
 // three ways of waiting, LASTKEY and the SETKEY table. Key codes are the run
 // time's (Enter 13, Esc 27, Tab 9, F1 28, Right 4, Left 19, Up 5, Down 24...).
+//
+// The shift-state byte of the BIOS data area (0040:0017) follows the keys as
+// the BIOS keyboard handler keeps it: a key is typed when the front end
+// hands it over (a person at the terminal, or the next key of a key script
+// such as {INS}), which is the moment it enters the type-ahead buffer, before
+// INKEY returns it. A typed Insert (code 22, which the run time also gives
+// for Ctrl-V) flips the Insert toggle, bit 80h; Caps, Num and Scroll Lock
+// keep their start-up state. A key put in by KEYBOARD_PUSH was not typed
+// and flips nothing, as a program stuffing the BIOS buffer flips nothing.
 #pragma once
 #include "platform/rt/value.h"
 

@@ -210,6 +210,7 @@ void DEVOUT(const Value& v) {
 
 int PROW() { return screen::state().prow; }
 int PCOL() { return screen::state().pcol; }
+void SETPOS(int row, int col) { screen::set_cursor(row, col); }
 int ROW() { return screen::state().row; }
 int COL() { return screen::state().col; }
 int MAXROW() { return screen::rows() - 1; }

@@ -48,6 +48,8 @@ void DEVOUT(const Value& v);
 int PROW();
 int PCOL();
 
+// Moves the screen cursor, whatever the device; the front ends show it there.
+void SETPOS(int row, int col);
 int ROW();
 int COL();
 int MAXROW();

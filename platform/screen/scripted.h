@@ -40,7 +40,9 @@ std::vector<ScriptStep> parse_key_script(std::string_view script);
 // With `screens` not empty, every wait (a poll aside) first writes the screen
 // into that folder as NNNN.bin (raw cells, rows x columns x 2 bytes) and
 // NNNN.txt (its characters in UTF-8, one LF-ended line per row), numbered from
-// 0001; a file that cannot be written throws StartupError.
+// 0001. Each file is written new in the folder, then renamed to its name:
+// whatever stood there (a link, a named pipe) is replaced, never followed nor
+// opened. A file that cannot be written throws StartupError.
 // Throws StartupError at once when `screens` is not a folder that can be
 // written.
 std::unique_ptr<FrontEnd> open_scripted(std::vector<ScriptStep> steps, std::string screens);

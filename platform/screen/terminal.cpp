@@ -19,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
@@ -35,14 +36,34 @@ struct Restore {
     termios saved{};
     std::array<char, 512> sequence{};  // sgr0, op, cnorm, rmkx, rmcup
     std::size_t length = 0;
-    std::array<struct sigaction, 5> previous{};
-    std::array<bool, 5> caught{};
+    std::array<struct sigaction, NSIG> previous{};
+    std::array<bool, NSIG> caught{};
 };
 Restore restore;
 volatile std::sig_atomic_t drawing = 0;  // the terminal is in the program's modes
 bool terminal_open = false;
-// SIGABRT too: std::terminate and failed assertions end the program through it.
-constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+// Every signal whose default action ends the program, the faults among them
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), SIGABRT (std::terminate and failed
+// assertions end the program through it) and the real-time signals. SIGXFSZ
+// is not among them: the platform ignores it, so that a write past the
+// file-size limit fails instead of ending the program. SIGKILL cannot be
+// caught, and the signals that stop the program leave it to come back.
+std::vector<int> fatal_signals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,
+                                SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                                SIGSYS,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                SIGPWR,
+#endif
+    };
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
 
 extern "C" void on_fatal_signal(int sig) {
     if (drawing) {
@@ -50,28 +71,35 @@ extern "C" void on_fatal_signal(int sig) {
         [[maybe_unused]] auto written = write(STDOUT_FILENO, restore.sequence.data(), restore.length);
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
-    // SA_RESETHAND has put the default action back; the signal stays blocked
-    // until this handler returns, and then ends the program as it would have.
+    // The signal then takes the course it had before the terminal opened:
+    // the default action, or a handler installed earlier (a sanitizer's, for
+    // a fault). It stays blocked until this handler returns; a fault that
+    // returns here strikes again at once.
+    sigaction(sig, &restore.previous[static_cast<std::size_t>(sig)], nullptr);
     ::raise(sig);
 }
 
-// Catches the signals that end a program, except those the parent had the
-// program ignore (nohup, for instance).
+// Catches the signals that end a program, except those ignored already (by
+// the parent, as nohup does, or by the platform).
 void catch_signals() {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        sigaction(kSignals[i], nullptr, &restore.previous[i]);
+    for (int sig : fatal_signals()) {
+        const auto i = static_cast<std::size_t>(sig);
+        sigaction(sig, nullptr, &restore.previous[i]);
         restore.caught[i] = restore.previous[i].sa_handler != SIG_IGN;
-        if (restore.caught[i]) sigaction(kSignals[i], &action, nullptr);
+        if (restore.caught[i]) sigaction(sig, &action, nullptr);
     }
 }
 
 void release_signals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        if (restore.caught[i]) sigaction(kSignals[i], &restore.previous[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const auto i = static_cast<std::size_t>(sig);
+        if (restore.caught[i]) sigaction(sig, &restore.previous[i], nullptr);
+        restore.caught[i] = false;
+    }
 }
 
 void add_capability(const char* name) {

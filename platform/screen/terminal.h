@@ -2,8 +2,9 @@
 // in and reads its keyboard. Code page 437 is drawn as Unicode (UTF-8), the 16
 // PC colours and blink as the terminal allows, and keys are decoded to the
 // run time's codes. It promises to leave the terminal as it found it: when
-// the front end is destroyed, and when SIGINT, SIGTERM, SIGHUP, SIGQUIT or
-// SIGABRT ends the program.
+// the front end is destroyed, and when a signal ends the program (every
+// signal whose default action ends it, the faults SIGSEGV, SIGBUS, SIGFPE and
+// SIGILL among them; SIGXFSZ is ignored by the platform).
 #pragma once
 #include <memory>
 
@@ -20,7 +21,8 @@ bool terminal_available();
 // terminal that has hung up (SIGHUP ignored) throws std::runtime_error, so
 // that the program ends rather than spin. Destroying the front end restores
 // the terminal. A signal that ends the program restores it too, then takes
-// its default course. Only one may exist at a time. Throws StartupError when
+// the course it had before: its default action, or the handler installed
+// earlier. Only one may exist at a time. Throws StartupError when
 // the terminal cannot be set up (unknown TERM, for instance), with the
 // terminal left as it was.
 std::unique_ptr<FrontEnd> open_terminal();

@@ -268,20 +268,36 @@ TEST_F(NtxFiles, FindPositionsOnOneEntryOfEqualKeys) {
     EXPECT_TRUE(ntx->eof());
 }
 
-TEST_F(NtxFiles, MissingFileIsAnOpenFailure) {
-    EXPECT_EQ(Ntx::open(path("absent.ntx")), nullptr);
-    EXPECT_EQ(dos::last_error(), 2);
+// The failure that leaves the index code, and the file error of the run
+// time left as it was.
+Failure failure_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Failure& f) {
+        return f;
+    }
+    ADD_FAILURE() << "no failure thrown";
+    return {};
 }
 
-TEST_F(NtxFiles, ReadOnlyIndexRefusesUpdates) {
+TEST_F(NtxFiles, FailuresNameTheirFileAndLeaveTheFileErrorAlone) {
     ASSERT_TRUE(build("ro.ntx", 4, {{"A", 1}}));
+    dos::set_last_error(0);
+    Failure missing = failure_of([&] { Ntx::open(path("absent.ntx")); });
+    EXPECT_EQ(missing.subcode, EDB_OPEN);
+    EXPECT_EQ(missing.dos_error, 2);
+    EXPECT_EQ(missing.file, dos::dos_path(path("absent.ntx")));
     auto ntx = Ntx::open(path("ro.ntx"), false);
-    ASSERT_TRUE(ntx);
-    EXPECT_THROW(ntx->insert("B", 2), IoFailure);
+    Failure read_only = failure_of([&] { ntx->insert("B", 2); });
+    EXPECT_EQ(read_only.subcode, EDB_WRITE);
+    EXPECT_EQ(read_only.dos_error, 5);
+    Failure layout = failure_of([&] { build("bad.ntx", 300, {}); });
+    EXPECT_EQ(layout.subcode, EDB_CREATE);
+    EXPECT_EQ(dos::last_error(), 0);
 }
 
-// Damaged files: each mutation of a sound three-level index must give
-// Corrupt when the index is opened or walked, and nothing worse.
+// Damaged files: each mutation of a sound three-level index must give a
+// corruption when the index is opened or walked, and nothing worse.
 TEST_F(NtxFiles, DamagedFilesAreCorruption) {
     std::vector<Entry> entries;
     for (std::uint32_t r = 1; r <= 500; ++r) entries.emplace_back(pad("K" + std::to_string(r), 100), r);
@@ -318,16 +334,14 @@ TEST_F(NtxFiles, DamagedFilesAreCorruption) {
         auto b = good;
         c.mutate(b);
         write_bytes(path("bad.ntx"), b);
-        EXPECT_THROW(
-            {
-                auto ntx = Ntx::open(path("bad.ntx"));
-                ASSERT_TRUE(ntx);
-                std::size_t steps = 0;
-                for (bool ok = ntx->first(); ok && steps < 10000; ok = ntx->next()) ++steps;
-                for (bool ok = ntx->last(); ok && steps < 20000; ok = ntx->prev()) ++steps;
-                ntx->seek("K250");
-            },
-            Corrupt);
+        Failure f = failure_of([&] {
+            auto ntx = Ntx::open(path("bad.ntx"));
+            std::size_t steps = 0;
+            for (bool ok = ntx->first(); ok && steps < 10000; ok = ntx->next()) ++steps;
+            for (bool ok = ntx->last(); ok && steps < 20000; ok = ntx->prev()) ++steps;
+            ntx->seek("K250");
+        });
+        EXPECT_EQ(f.subcode, EDB_CORRUPTION);
     }
 }
 

@@ -233,7 +233,9 @@ TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
     std::copy(far.begin(), far.end(), b.begin() + 32 + 32 + 1 + 1);
     write_file(host("MEMO.DBF"), b);
     ASSERT_TRUE(__DBUSE(true, {}, dos("MEMO"), {}, {}, false));
-    EXPECT_EQ(FIELDGET(1).text(), "");
+    const Value memo = FIELDGET(1);
+    EXPECT_EQ(VALTYPE(memo), 'M');  // an empty memo
+    EXPECT_EQ(memo.text(), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
 }
@@ -286,9 +288,11 @@ TEST_F(TablesTest, TableCutShortDuringIndexCreation) {
     EXPECT_EQ(FIELDGET(1).text(), "N3        ");
 }
 
-// Bytes changed at random in the table and memo file: every open either
-// fails with an error or gives a table whose records and memos all read
-// within bounds (the sanitizer build checks the reads).
+// Bytes changed at random in the table and memo file: an open either fails
+// with one open or corruption error and leaves the area unused, or gives a
+// table whose every field reads as a value of the type its structure
+// declares, a character field at its declared length; a memo that cannot be
+// read is a corruption error (the sanitizer build checks the reads).
 TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
     make_table("HASARD", {Value::array({"NOM", "C", 8, 0}), Value::array({"N", "N", 6, 2}),
                           Value::array({"D", "D", 8, 0}), Value::array({"M", "M", 10, 0})},
@@ -297,20 +301,50 @@ TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
     const auto dbf = read_file(host("HASARD.DBF"));
     const auto dbt = read_file(host("HASARD.DBT"));
     std::mt19937 random(1991);
+    int opened = 0, refused = 0;
     for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         auto a = dbf, b = dbt;
+        // The header and first descriptors most often, else anywhere in
+        // the table or the memo file.
         auto& target = round % 4 == 3 ? b : a;
-        std::size_t limit = round % 4 == 3 ? target.size() : 128;
+        std::size_t limit = round % 4 >= 2 ? target.size() : 128;
         for (int k = 0; k < 3; ++k)
             target[random() % std::min(limit, target.size())] = static_cast<char>(random());
         write_file(host("HASARD.DBF"), a);
         write_file(host("HASARD.DBT"), b);
-        if (__DBUSE(true, {}, dos("HASARD"), {}, {}, true)) {
-            for (DBGOTOP(); !EOF(); DBSKIP())
-                for (int f = 1; f <= FCOUNT(); ++f) FIELDGET(f);
+        errors.clear();
+        if (!__DBUSE(true, {}, dos("HASARD"), {}, {}, true)) {
+            ++refused;
+            ASSERT_EQ(errors.size(), 1u);
+            const int code = static_cast<int>(errors[0]->GENCODE);
+            EXPECT_TRUE(code == EG_OPEN || code == EG_CORRUPTION) << code;
+            EXPECT_EQ(SELECT(), 1);
+            EXPECT_EQ(ALIAS(), "");
+            continue;
+        }
+        ++opened;
+        EXPECT_TRUE(errors.empty());
+        const Value structure = DBSTRUCT();
+        ASSERT_EQ(static_cast<int>(LEN(structure)), FCOUNT());
+        for (DBGOTOP(); !EOF(); DBSKIP()) {
+            for (int f = 1; f <= FCOUNT(); ++f) {
+                const Value& declared = structure.at(f);
+                const char type = declared.at(2).text().at(0);
+                errors.clear();
+                const Value v = FIELDGET(f);
+                EXPECT_EQ(VALTYPE(v), type) << "field " << f << " record " << RECNO();
+                if (type == 'C') {
+                    EXPECT_EQ(LEN(v), static_cast<std::size_t>(declared.at(3).num()));
+                }
+                for (const auto& e : errors) EXPECT_EQ(e->GENCODE, EG_CORRUPTION) << "field " << f;
+            }
         }
         DBCLOSEALL();
     }
+    // The damage both spares and breaks tables.
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

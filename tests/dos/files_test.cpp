@@ -192,6 +192,13 @@ TEST_F(Files, ReadWriteSeekAndClose) {
     EXPECT_EQ(content("DATA.TXT"), "hello ");
     EXPECT_FALSE(FCLOSE(h));
     EXPECT_EQ(FERROR(), 6);
+    // Creating a file that exists empties it.
+    h = FCREATE("T:\\DATA.TXT");
+    ASSERT_EQ(h, 5);
+    EXPECT_EQ(FREAD(h, 100), "");
+    EXPECT_EQ(FSEEK(h, 0, 2), 0);
+    EXPECT_TRUE(FCLOSE(h));
+    EXPECT_EQ(content("DATA.TXT"), "");
     for (int bad : {-1, 5, 40, 1000}) {
         EXPECT_EQ(FREAD(bad, 1), "");
         EXPECT_EQ(FERROR(), 6);

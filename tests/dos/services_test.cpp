@@ -1,9 +1,7 @@
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "fixture.h"
 #include "platform/dos/environment.h"
@@ -37,7 +35,7 @@ protected:
         pc::Registers r;
         r.ax = ax;
         r.dx = dx;
-        EXPECT_TRUE(pc::int86(0x21, r));
+        pc::int86(pc::vec::kDos, r);
         return r;
     }
 };
@@ -65,29 +63,52 @@ TEST_F(Profiled, Int21AnswersFromTheDrivesAsTheyStand) {
     EXPECT_EQ(pc::high(version.ax), 0);
 }
 
-TEST_F(Profiled, Int21DiskSpaceIsTheHostFoldersIn16BitFields) {
-    struct statvfs host;
-    ASSERT_EQ(statvfs(root_.c_str(), &host), 0);
-    const double total = double(host.f_frsize) * host.f_blocks, free = double(host.f_frsize) * host.f_bavail;
-    for (std::uint16_t dl : {0, 3, 20}) {
-        SCOPED_TRACE(dl);
-        pc::Registers r = int21(0x3600, dl);
-        ASSERT_EQ(r.cx, 512);
-        ASSERT_TRUE(r.ax >= 1 && r.ax <= 64 && (r.ax & (r.ax - 1)) == 0) << r.ax;
-        EXPECT_LE(r.bx, r.dx);
-        EXPECT_LE(double(r.ax) * r.cx * r.dx, 512.0 * 64 * 65535);
-        if (dl == 3) continue;  // C: is the host root, perhaps another file system
-        // The smallest cluster that counts the disk in 65535 clusters, at most 32 KB.
-        const double cluster = 512.0 * r.ax;
-        EXPECT_TRUE(r.ax == 1 || total / (cluster / 2) > 65535);
-        EXPECT_EQ(r.dx, std::min(std::floor(total / cluster), 65535.0));
-        // Other programs write to the same disk meanwhile.
-        EXPECT_NEAR(r.bx, std::min(std::floor(free / cluster), 65535.0), 256);
+// Function 36h and DISKSPACE for the same drive: the profile's figures as
+// given, DISKSPACE the free bytes they make (never the total); a drive that
+// cannot be measured or is not mapped gives AX = FFFFh and 0; a drive the
+// profile is silent about gives its host folder's own figures.
+TEST_F(TempDrive, DiskSpaceOfFunction36hAndDiskspace) {
+    constexpr int unmeasured = -1;
+    struct Case {
+        const char* dos_lines;
+        std::uint8_t dl;
+        int ax, bx, cx, dx;
+        double diskspace;
+    };
+    const Case cases[] = {
+        {"space.T = 512 4 20000 30000", 0, 4, 20000, 512, 30000, 40960000.0},
+        {"space.T = 512 4 20000 30000", 20, 4, 20000, 512, 30000, 40960000.0},
+        {"space.t = 1024 2 0 100", 0, 2, 0, 1024, 100, 0},
+        {"drive.D = \"/\"\nspace.D = 4096 64 65535 65535", 4, 64, 65535, 4096, 65535, 17179607040.0},
+        {"space.T = 512 65535 1 1", 20, 0xFFFF, unmeasured, unmeasured, unmeasured, 0},
+        {"space.T = 512 4 20000 30000", 17, 0xFFFF, unmeasured, unmeasured, unmeasured, 0},  // Q: is not mapped
+        {"", 27, 0xFFFF, unmeasured, unmeasured, unmeasured, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dos_lines) + " DL=" + std::to_string(c.dl));
+        pc::boot_from_text("[dos]\ndrive.T = \"" + root_ + "\"\ncurrent = T\n" + c.dos_lines, "case");
+        boot(nullptr);
+        pc::Registers r{.ax = 0x3600, .bx = 0x1111, .cx = 0x2222, .dx = c.dl};
+        pc::int86(pc::vec::kDos, r);
+        EXPECT_EQ(r.ax, c.ax);
+        EXPECT_EQ(r.bx, c.bx == unmeasured ? 0x1111 : c.bx);
+        EXPECT_EQ(r.cx, c.cx == unmeasured ? 0x2222 : c.cx);
+        EXPECT_EQ(r.dx, c.dx == unmeasured ? c.dl : c.dx);
+        EXPECT_EQ(DISKSPACE(c.dl), c.diskspace);
     }
-    EXPECT_EQ(int21(0x3600, 17).ax, 0xFFFF);  // Q: is not mapped
-    EXPECT_EQ(int21(0x3600, 40).ax, 0xFFFF);
-    EXPECT_GT(DISKSPACE(20), 0);
-    EXPECT_EQ(DISKSPACE(17), 0);
+    EXPECT_EQ(DISKSPACE(-1), 0);
+    EXPECT_EQ(DISKSPACE(256 + 20), 0) << "not drive 20 with its high bits cut";
+    // Silent about T:, the profile leaves it to the host folder's figures.
+    pc::boot_from_text("[dos]\ndrive.T = \"" + root_ + "\"\ncurrent = T\nspace.C = 512 1 1 1", "case");
+    boot(nullptr);
+    pc::Registers host{.ax = 0x3600};
+    pc::int86(pc::vec::kDos, host);
+    EXPECT_EQ(host.cx, 512);
+    EXPECT_TRUE(host.ax >= 1 && host.ax <= 64) << host.ax;
+    EXPECT_LE(host.bx, host.dx);
+    EXPECT_GT(DISKSPACE(0), 0);
+    EXPECT_EQ(DISKSPACE(3), 512);
+    pc::boot_from_text("", "");
 }
 
 TEST(Process, ProgramPathIsTheExecutableInDosForm) {

@@ -1,5 +1,5 @@
 // Fuzz target: an arbitrary file opened as a DBF table and every record
-// read (up to a bound). A fault must come back as a Fault, never a crash.
+// read (up to a bound). A fault must come back as a Failure, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const gesterr::fuzz::ScratchFile scratch("dbf");
     const std::string& path = scratch.path();
     if (!gesterr::fuzz::write_file(path, data, size)) return 0;
-    Fault fault;
-    auto table = Table::open(path, Access{true, true}, &fault);
-    if (!table) return 0;
-    std::uint32_t last = std::min<std::uint32_t>(table->record_count(), 2000);
-    volatile char sink = 0;
-    for (std::uint32_t n = 1; n <= last; ++n) {
-        const char* record = table->record(n, &fault);
-        if (!record) break;
-        for (int i = 0; i < table->record_length(); ++i) sink = static_cast<char>(sink ^ record[i]);
+    try {
+        auto table = Table::open(path, Access{true, true});
+        std::uint32_t last = std::min<std::uint32_t>(table->record_count(), 2000);
+        volatile char sink = 0;
+        for (std::uint32_t n = 1; n <= last; ++n) {
+            const char* record = table->record(n);
+            for (int i = 0; i < table->record_length(); ++i) sink = static_cast<char>(sink ^ record[i]);
+        }
+    } catch (const Failure&) {
     }
     return 0;
 }

@@ -55,24 +55,22 @@ int main(int argc, char** argv) {
         index_seed(ntx / "empty.ntx", {"NOM", 10, 0, false}, 0, [](int) { return std::string(); });
         index_seed(ntx / "freed.ntx", {"NOM", 100, 0, false}, 40,
                    [](int r) { return "F" + std::to_string(r); });
-        if (auto freed = Ntx::open((ntx / "freed.ntx").string()))
-            for (int r = 1; r <= 30; ++r) freed->remove("F" + std::to_string(r), static_cast<std::uint32_t>(r));
-    } catch (const Corrupt& c) {
-        std::fprintf(stderr, "fuzz_seeds: %s\n", c.reason.c_str());
-        return 1;
-    }
-    std::vector<Field> fields = {{"NOM", 'C', 10, 0, 0}, {"AGE", 'N', 3, 0, 0}, {"NAISS", 'D', 8, 0, 0},
-                                 {"ACTIF", 'L', 1, 0, 0}};
-    Table::create((dbf / "empty.dbf").string(), fields, 2024, 5, 17);
-    Table::create((dbf / "rows.dbf").string(), fields, 2024, 5, 17);
-    Fault fault;
-    if (auto table = Table::open((dbf / "rows.dbf").string(), Access{}, &fault)) {
+        auto freed = Ntx::open((ntx / "freed.ntx").string());
+        for (int r = 1; r <= 30; ++r) freed->remove("F" + std::to_string(r), static_cast<std::uint32_t>(r));
+        std::vector<Field> fields = {{"NOM", 'C', 10, 0, 0}, {"AGE", 'N', 3, 0, 0}, {"NAISS", 'D', 8, 0, 0},
+                                     {"ACTIF", 'L', 1, 0, 0}};
+        Table::create((dbf / "empty.dbf").string(), fields, 2024, 5, 17);
+        Table::create((dbf / "rows.dbf").string(), fields, 2024, 5, 17);
+        auto table = Table::open((dbf / "rows.dbf").string(), Access{});
         for (std::uint32_t n = 1; n <= 3; ++n) {
             std::string row = " NOM" + std::to_string(n) + "       " + " 4" + std::to_string(n) + "19610321T";
             row.resize(static_cast<std::size_t>(table->record_length()), ' ');
             table->write(n, row.data());
         }
         table->write_header(2024, 5, 17);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "fuzz_seeds: %s %d %s\n", f.file.c_str(), f.dos_error, f.detail.c_str());
+        return 1;
     }
     return 0;
 }

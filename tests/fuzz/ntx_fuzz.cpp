@@ -1,6 +1,6 @@
 // Fuzz target: an arbitrary file opened as an NTX index, its key
 // expression compiled, walked both ways, searched and updated. Any outcome
-// but a clean result, Corrupt, IoFailure or ExprError is a fault.
+// but a clean result, a Failure or an ExprError is a fault.
 #include <unistd.h>
 
 #include <cstddef>
@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = scratch.path();
     if (!fuzz::write_file(path, data, size)) return 0;
     try {
-        if (auto ntx = Ntx::open(path, true)) exercise(*ntx);
-    } catch (const Corrupt&) {
-    } catch (const IoFailure&) {
+        exercise(*Ntx::open(path, true));
+    } catch (const Failure&) {
     }
     return 0;
 }

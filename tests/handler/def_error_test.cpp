@@ -277,13 +277,15 @@ TEST_F(Handler, TitleFollowsSeverity) {
 // The report receives the cursor, last key and toggles of the moment of the
 // error, not what the dialog leaves behind.
 TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
-    pc::poke(0x90, 0x0040, 0x0017);  // Insert and Scroll Lock on
+    pc::poke(pc::shift::kInsert | pc::shift::kScrollLock, pc::kBiosDataSegment, pc::bda::kShiftState);
     DEVPOS(7, 12);
     type("x");
     ASSERT_EQ(INKEY(), 'x');
     // While the dialog waits, Insert goes off and Caps Lock on.
     auto waits = std::make_unique<test::Waits>(std::deque<screen::KeyEvent>{{'Q', false}, {13, false}});
-    waits->on_wait = [] { pc::poke(0x50, 0x0040, 0x0017); };
+    waits->on_wait = [] {
+        pc::poke(pc::shift::kCapsLock | pc::shift::kScrollLock, pc::kBiosDataSegment, pc::bda::kShiftState);
+    };
     screen::install(std::move(waits));
     auto e = error_with(space_error);
     EXPECT_EQ(run(e), Outcome::Quit);
@@ -304,7 +306,7 @@ TEST_F(Handler, ReportGetsTheStateBeforeTheDialog) {
 // setting is not touched.
 TEST_F(Handler, LowMemoryReportsAtOnce) {
     start(32);
-    pc::poke(0x60, 0x0040, 0x0017);  // Caps Lock and Num Lock on
+    pc::poke(pc::shift::kCapsLock | pc::shift::kNumLock, pc::kBiosDataSegment, pc::bda::kShiftState);
     DEVPOS(3, 4);
     SETCANCEL(false);
     acknowledge_notice();

@@ -15,3 +15,7 @@ endforeach()
 add_test(NAME pc_profile_run_bad_line
   COMMAND sh -c "printf '[services]\\nint12.kb = 9999\\n' > bad.profile; MORVANE_MACHINE=bad.profile MORVANE_KEYS='{ENTER}' $<TARGET_FILE:machine_facts> </dev/null 2> err; rc=$?; test $rc = 2 && test \"$(cat err)\" = 'bad.profile:2: value 9999 out of range 16 to 640'"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# profile_file_test.cpp runs the machine-facts program under hostile profiles.
+add_dependencies(test_pc machine_facts)
+target_compile_definitions(test_pc PRIVATE MACHINE_FACTS="$<TARGET_FILE:machine_facts>")

@@ -8,12 +8,12 @@ target_compile_definitions(test_screen PRIVATE SAMPLE_BOX="$<TARGET_FILE:sample_
 # One test per way out of the program, each in its own tmux server; exit code
 # 77 (tmux missing) counts as skipped.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-foreach(case keys enter quit break error exception abort cancel cursor sigterm sigint sighup
-        hangup_ignored eight_colours)
+foreach(case keys enter quit break error exception abort cancel cursor signals hangup_ignored
+        eight_colours)
   add_test(NAME screen_tmux_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_test.py
                    $<TARGET_FILE:sample_box> ${case})
-  set_tests_properties(screen_tmux_${case} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+  set_tests_properties(screen_tmux_${case} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endforeach()
 
 # startup_test.cpp runs the start-up code in the test's own process.

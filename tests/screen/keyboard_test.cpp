@@ -1,8 +1,13 @@
-// The type-ahead buffer's bound, LASTKEY and the SETKEY table.
+// The type-ahead buffer's bound, LASTKEY, the SETKEY table and the
+// shift-state byte that typed keys keep.
 #include <gtest/gtest.h>
 
+#include "platform/pc/facts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/memory.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/keyboard.h"
+#include "platform/screen/scripted.h"
 
 namespace gesterr {
 namespace {
@@ -47,6 +52,31 @@ TEST_F(Keyboard, SetkeyBindsBlocksAndReturnsTheFormerOne) {
     // Anything but a block unbinds.
     EXPECT_EQ(SETKEY(K_F1, Value(5)).block_ref(), second.block_ref());
     EXPECT_TRUE(SETKEY(K_F1).is_nil());
+}
+
+// Each Insert that the front end hands over flips the Insert toggle as it
+// comes in, before INKEY returns it, whatever the way of waiting; the other
+// toggles keep the machine's start-up state, and a key that the program
+// pushes flips nothing.
+TEST_F(Keyboard, TypedInsertFlipsTheInsertToggle) {
+    using namespace pc::shift;
+    constexpr std::uint8_t locks = kCapsLock | kNumLock | kScrollLock;
+    pc::boot_from_text("[services]\nint16.shift = 70h", "case");
+    auto shift_state = [] { return pc::peek(pc::kBiosDataSegment, pc::bda::kShiftState); };
+    auto previous = screen::install(screen::open_scripted(screen::parse_key_script("{INS}a{INS}{INS}"), ""));
+    EXPECT_EQ(INKEY(0), K_INS);  // a wait without limit
+    EXPECT_EQ(shift_state(), kInsert | locks);
+    EXPECT_EQ(INKEY(), 'a');  // a poll
+    EXPECT_EQ(shift_state(), kInsert | locks);
+    EXPECT_EQ(INKEY(0.5), K_INS);  // a timed wait
+    EXPECT_EQ(shift_state(), locks);
+    EXPECT_EQ(INKEY(), K_INS);
+    EXPECT_EQ(shift_state(), kInsert | locks);
+    KEYBOARD_PUSH(K_INS);
+    EXPECT_EQ(INKEY(), K_INS);
+    EXPECT_EQ(shift_state(), kInsert | locks) << "a pushed key was not typed";
+    screen::install(std::move(previous));
+    pc::boot_from_text("", "");
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +136,66 @@ TEST_F(SampleRun, DumpsTheScreenAtEveryWaitForAKey) {
     // The half-second wait is a wait for a key too; nothing waits after it.
     EXPECT_EQ(slurp(dir_ / "0002.bin"), cells);
     EXPECT_FALSE(fs::exists(dir_ / "0003.bin"));
+}
+
+// What stands in the screens folder before the run at the names of the
+// dumps: each dump replaces it, never following a link nor opening a named
+// pipe, and writes nothing outside the folder.
+TEST_F(SampleRun, DumpsReplaceWhatStandsAtTheirNames) {
+    const fs::path outside = dir_ / "outside";
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& screens)> plant;
+        std::string err;  // "" for a run that ends normally
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [&](const fs::path& f) { fs::create_symlink(outside / "kept", f / "0001.txt"); }, ""},
+        {"a link to a missing file outside",
+         [&](const fs::path& f) { fs::create_symlink(outside / "new", f / "0001.txt"); }, ""},
+        {"a named pipe", [](const fs::path& f) { mkfifo((f / "0001.bin").c_str(), 0600); }, ""},
+        {"a link to a named pipe outside",
+         [&](const fs::path& f) { fs::create_symlink(outside / "pipe", f / "0001.bin"); }, ""},
+        {"a stale file", [](const fs::path& f) { std::ofstream(f / "0002.txt") << "stale"; }, ""},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f / "0001.bin"); },
+         "/0001.bin: " + std::string(std::strerror(EISDIR)) + "\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(outside);
+        fs::create_directory(outside);
+        std::ofstream(outside / "kept") << "kept";
+        mkfifo((outside / "pipe").c_str(), 0600);
+        const fs::path screens = dir_ / "screens";
+        fs::remove_all(screens);
+        fs::create_directory(screens);
+        c.plant(screens);
+
+        Outcome r = run({"MORVANE_KEYS={ENTER}", "MORVANE_SCREENS=" + screens.string()});
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(screens)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> outside_names;
+        for (const auto& e : fs::directory_iterator(outside))
+            outside_names.push_back(e.path().filename());
+        std::sort(outside_names.begin(), outside_names.end());
+        EXPECT_EQ(outside_names, (std::vector<std::string>{"kept", "pipe"})) << c.name;
+        EXPECT_EQ(slurp(outside / "kept"), "kept") << c.name;
+
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.code, 2) << c.name;
+            EXPECT_EQ(r.err, "MORVANE_SCREENS: cannot write " + screens.string() + c.err) << c.name;
+            EXPECT_EQ(names, std::vector<std::string>{"0001.bin"}) << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(names, (std::vector<std::string>{"0001.bin", "0001.txt", "0002.bin", "0002.txt"}))
+            << c.name;
+        for (const auto& name : names)
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(screens / name))) << c.name << name;
+        EXPECT_EQ(slurp(screens / "0001.bin"), expected_cells()) << c.name;
+        EXPECT_EQ(slurp(screens / "0002.txt"), slurp(screens / "0001.txt")) << c.name;
+    }
 }
 
 TEST_F(SampleRun, EveryWayOutGivesItsExitCode) {

@@ -31,12 +31,15 @@ CASES = {
     # The terminal closes under a program that ignores SIGHUP (nohup): its
     # wait for a key ends it with one line instead of spinning.
     "hangup_ignored": dict(hang_up=True, code=1, err="the terminal has gone away\n"),
-    # The shell may tell of the signal on standard error ("Terminated").
-    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, err=None),
-    "sigint": dict(signal=signal.SIGINT, code=128 + signal.SIGINT, err=None),
-    "sighup": dict(signal=signal.SIGHUP, code=128 + signal.SIGHUP, err=None),
     "eight_colours": dict(keys=["Enter"], code=0, term="screen"),
 }
+
+# Every signal whose default action ends the program, sent from outside while
+# the program waits for a key; "signals" runs them all. The shell may tell of
+# the signal on standard error ("Terminated").
+SIGNALS = ["HUP", "INT", "QUIT", "ILL", "TRAP", "ABRT", "BUS", "FPE", "USR1", "SEGV", "USR2",
+           "PIPE", "ALRM", "TERM", "STKFLT", "XCPU", "VTALRM", "PROF", "IO", "PWR", "SYS",
+           "RTMIN", "RTMAX"]
 
 # Keys as tmux sends them and the run time's codes that they must give. The
 # sample ends with the code of the key read by its half-second wait as error
@@ -61,12 +64,16 @@ BOX = {
 # colours the bright foreground is a colour of its own, with 8 it is bold.
 LINE_SGR = {"tmux-256color": {"5", "93", "41"}, "screen": {"1", "5", "33", "41"}}
 
+# No core files; in a sanitized build the faults sent from outside keep their
+# default action instead of the sanitizer's report (exit code 1).
 PANE_SCRIPT = """[ -n "$HANG_UP" ] && trap '' HUP
-stty -a > before
+ulimit -c 0
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
+stty -g > before
 echo MARK
 sh -c 'echo $$ > pid; exec "$0"' "$SAMPLE" 2> err
 echo $? > rc
-stty -a > after
+stty -g > after
 : > done
 [ -n "$HANG_UP" ] || exec sleep 60
 """
@@ -211,7 +218,7 @@ def run_case(sample, c):
         if c.get("hang_up"):
             return  # no terminal left to look at
         if pane.file("before") != pane.file("after"):
-            raise Failure("stty -a differs after the program:\n%s\n---\n%s" %
+            raise Failure("stty -g differs after the program:\n%s\n---\n%s" %
                           (pane.file("before"), pane.file("after")))
         # The alternate screen is gone: the shell's own screen is back.
         screen = "\n".join(pane.lines())
@@ -231,16 +238,22 @@ def run_case(sample, c):
 
 
 def main():
-    if len(sys.argv) != 3 or (sys.argv[2] not in CASES and sys.argv[2] != "keys"):
-        print("usage: tmux_test.py SAMPLE CASE; cases: keys " + " ".join(CASES), file=sys.stderr)
+    if len(sys.argv) != 3 or (sys.argv[2] not in CASES and sys.argv[2] not in ("keys", "signals")):
+        print("usage: tmux_test.py SAMPLE CASE; cases: keys signals " + " ".join(CASES),
+              file=sys.stderr)
         return 1
     if shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
     sample, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     # "keys": Enter for the wait without limit, then the key for the timed one.
-    runs = ({key: dict(keys=["Enter", key], code=code & 0xFF) for key, code in KEYS.items()}
-            if case == "keys" else {case: CASES[case]})
+    if case == "keys":
+        runs = {key: dict(keys=["Enter", key], code=code & 0xFF) for key, code in KEYS.items()}
+    elif case == "signals":
+        runs = {"SIG" + name: dict(signal=getattr(signal, "SIG" + name), err=None,
+                                   code=128 + getattr(signal, "SIG" + name)) for name in SIGNALS}
+    else:
+        runs = {case: CASES[case]}
     failed = False
     for name, c in runs.items():
         try:

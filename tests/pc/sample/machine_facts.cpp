@@ -11,6 +11,7 @@
 
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
+#include "platform/pc/facts.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/screen/keyboard.h"
@@ -27,9 +28,9 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
-std::string peek_text(std::uint16_t segment, std::uint16_t offset, int length) {
+std::string peek_text(pc::FarAddress at, int length) {
     std::string out;
-    for (int i = 0; i < length; ++i) out.push_back(static_cast<char>(pc::peek(segment, offset + i)));
+    for (int i = 0; i < length; ++i) out.push_back(static_cast<char>(pc::peek(at.segment, at.offset + i)));
     return out;
 }
 
@@ -41,9 +42,9 @@ pc::Registers interrupt(int n, std::uint16_t ax, std::uint16_t bx = 0) {
     return r;
 }
 
-std::uint8_t cmos(int index) {
-    pc::outp(0x70, static_cast<std::uint8_t>(index));
-    return pc::inp(0x71);
+std::uint8_t cmos(std::uint8_t index) {
+    pc::outp(pc::cmos::kIndexPort, index);
+    return pc::inp(pc::cmos::kDataPort);
 }
 
 // The handles a program can still open, taken on the null device until DOS
@@ -68,16 +69,17 @@ void MACHINE_FACTS() {
         DEVPOS(row++, 0);
         DEVOUT(text);
     };
-    const auto vga = interrupt(0x10, 0x1A00);
-    const auto ega = interrupt(0x10, 0x1200, 0x0010);
-    const auto dos = interrupt(0x21, 0x3000);
-    const auto ems_vector = interrupt(0x21, 0x3567);
-    show("model " + hex(pc::peek(0xFFFF, 0x000E), 2) + " maker " + peek_text(0xFE00, 0x000E, 3));
-    show("bios date " + peek_text(0xF000, 0xFFF5, 8));
-    show("equipment " + hex(interrupt(0x11, 0).ax, 4));
-    show("conventional " + std::to_string(interrupt(0x12, 0).ax));
-    show("extended " + std::to_string(cmos(0x17) | cmos(0x18) << 8));
-    show("diskettes " + hex(cmos(0x10), 2));
+    const auto vga = interrupt(pc::vec::kVideo, 0x1A00);
+    const auto ega = interrupt(pc::vec::kVideo, 0x1200, 0x0010);
+    const auto dos = interrupt(pc::vec::kDos, 0x3000);
+    const auto ems_vector = interrupt(pc::vec::kDos, 0x3500 | pc::vec::kExpandedMemory);
+    show("model " + hex(pc::peek(pc::rom::kModelByte.segment, pc::rom::kModelByte.offset), 2) + " maker " +
+         peek_text(pc::rom::kIbmText, 3));
+    show("bios date " + peek_text(pc::rom::kBiosDate, 8));
+    show("equipment " + hex(interrupt(pc::vec::kEquipment, 0).ax, 4));
+    show("conventional " + std::to_string(interrupt(pc::vec::kMemorySize, 0).ax));
+    show("extended " + std::to_string(cmos(pc::cmos::kExtendedLow) | cmos(pc::cmos::kExtendedHigh) << 8));
+    show("diskettes " + hex(cmos(pc::cmos::kDiskettes), 2));
     show("display " + hex(pc::low(vga.ax), 2) + " " + hex(pc::low(vga.bx), 2) + " ega " +
          hex(pc::low(ega.bx), 2));
     show("video " + hex(pc::video_segment(), 4) + " colour " + (ISCOLOR() ? "yes" : "no"));
@@ -86,17 +88,18 @@ void MACHINE_FACTS() {
         pc::Registers r;
         r.ax = 0x0200;
         r.dx = lpt;
-        pc::int86(0x17, r);
+        pc::int86(pc::vec::kPrinter, r);
         printers += " " + hex(pc::high(r.ax), 2);
     }
     show(printers);
     show("dos " + std::to_string(pc::low(dos.ax)) + "." + std::to_string(pc::high(dos.ax)));
-    show("share " + hex(pc::low(interrupt(0x2F, 0x1000).ax), 2));
-    show("mouse " + hex(interrupt(0x33, 0).ax, 4));
-    show("ems " + peek_text(ems_vector.es, 0x000A, 8));
+    show("share " + hex(pc::low(interrupt(pc::vec::kMultiplex, 0x1000).ax), 2));
+    show("mouse " + hex(interrupt(pc::vec::kMouse, 0).ax, 4));
+    show("ems " + peek_text({ems_vector.es, pc::kDeviceNameOffset}, 8));
     show("screen " + std::to_string(MAXROW() + 1) + "x" + std::to_string(MAXCOL() + 1));
-    const char drive = static_cast<char>('A' + pc::low(interrupt(0x21, 0x1900).ax));
-    show(std::string("drive ") + drive + ": hard disks " + std::to_string(pc::peek(0x40, 0x75)) + " label " +
+    const char drive = static_cast<char>('A' + pc::low(interrupt(pc::vec::kDos, 0x1900).ax));
+    show(std::string("drive ") + drive + ": hard disks " +
+         std::to_string(pc::peek(pc::kBiosDataSegment, pc::bda::kHardDisks)) + " label " +
          volume_label(drive));
     show("handles " + handles());
     std::string memory = "memory";

@@ -1,0 +1,126 @@
+// The data-entry example started with key scripts from a temporary copy of
+// its folder: a saved record as the tables and Debian's dbfread then hold it,
+// and the missing table of towns with the default action and with Quit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/db/workarea.h"
+#include "platform/dos/dos.h"
+#include "platform/rt/text.h"
+#include "tests/support/temp_folder.h"
+
+namespace gesterr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Saisie : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(SAISIE_PROGRAM).parent_path(), dir(), fs::copy_options::recursive);
+        fs::create_directories(screens());
+    }
+    void TearDown() override { db::close_all(); }
+
+    fs::path dir() const { return root_ / "s"; }
+    fs::path screens() const { return root_ / "screens"; }
+    // The last screen dump of the run, as text.
+    std::string last_screen() const {
+        std::string last;
+        for (int n = 1;; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.txt", n);
+            if (!fs::exists(screens() / name)) return last;
+            last = read_file(screens() / name);
+        }
+    }
+    // The first screen dump that shows the error dialog, "" when none does.
+    std::string dialog() const {
+        for (int n = 1;; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.txt", n);
+            if (!fs::exists(screens() / name)) return "";
+            std::string text = read_file(screens() / name);
+            if (text.find("Erreur !") != std::string::npos) return text;
+        }
+    }
+    // Runs the copy with `keys` (no quotes in them) and gives its exit code.
+    int run(const std::string& keys) {
+        std::string command = "cd '" + dir().string() + "' && MORVANE_KEYS='" + keys + "' MORVANE_SCREENS='" +
+                              screens().string() + "' ./saisie </dev/null >'" + (root_ / "out").string() +
+                              "' 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dos_name(const std::string& file) const { return dos::dos_path((dir() / file).string()); }
+
+    test::TempFolder root_{"s"};  // short, so that the dialog shows the whole path
+};
+
+// From "Aubry", the first record in NOM order: a new name, a town, a salary.
+constexpr const char* kSave = "{DEL}{DEL}{DEL}{DEL}{DEL}Aaron{ENTER}{ENTER}Brest{ENTER}{ENTER}12345.6{ENTER}";
+
+TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
+    ASSERT_EQ(run(kSave), 0) << read_file(root_ / "out");
+
+    std::string command = "/usr/bin/python3 " GESTERR_SOURCE_DIR "/tests/db/dbf_python.py read '" +
+                          (dir() / "EXEMPLE.DBF").string() + "' 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0) << out;
+    EXPECT_NE(out.find(R"(["Aaron", "Léa", "Brest", "1994-03-03", 12345.6,)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Aubry"), std::string::npos) << out;
+
+    ASSERT_TRUE(__DBUSE(true, {}, dos_name("EXEMPLE"), {}, {}, false));
+    __DBSETIND(dos_name("NOM"));
+    __DBSETIND(dos_name("VILLE"));
+    ASSERT_TRUE(DBSEEK(PADR("Aaron", 20)));
+    const int saved = RECNO();
+    EXPECT_FALSE(DBSEEK("Aubry"));
+    DBSETORDER(2);
+    ASSERT_TRUE(DBSEEK(PADR("Brest", 25)));
+    while (!EOF() && RECNO() != saved && FIELDGET(FIELDPOS("VILLE")).text() == PADR("Brest", 25)) DBSKIP();
+    EXPECT_EQ(RECNO(), saved);
+    EXPECT_FALSE(DBSEEK(PADR("Reims", 25)) && RECNO() == saved);
+    // The next run opens on it, first in NOM order.
+    db::close_all();
+    fs::remove_all(screens());
+    fs::create_directories(screens());
+    ASSERT_EQ(run("{ESC}"), 0);
+    EXPECT_NE(last_screen().find("Nom       : Aaron "), std::string::npos) << last_screen();
+}
+
+TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
+    fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
+    EXPECT_EQ(run("X{ENTER}{ENTER}{ENTER}A{WAIT}{ESC}"), 0) << read_file(root_ / "out");
+    EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
+    EXPECT_NE(last_screen().find("Table des villes indisponible"), std::string::npos) << last_screen();
+    // Esc left the form: nothing was written, not even the name typed before.
+    ASSERT_TRUE(__DBUSE(true, {}, dos_name("EXEMPLE"), {}, {}, false));
+    __DBSETIND(dos_name("NOM"));
+    EXPECT_EQ(RTRIM(FIELDGET(FIELDPOS("NOM")).text()), "Aubry");
+}
+
+TEST_F(Saisie, MissingTownsWithQuitEndTheProgramThroughTheReport) {
+    fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
+    EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << read_file(root_ / "out");
+    EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
+}
+
+}  // namespace
+}  // namespace gesterr
