@@ -8,6 +8,7 @@ set(GESTERR_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/gesterr)
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/machines DESTINATION ${GESTERR_DATA_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/exemple.txt ${CMAKE_SOURCE_DIR}/data/info.txt
+        ${CMAKE_SOURCE_DIR}/data/villes.txt
         DESTINATION ${GESTERR_DATA_INSTALL_DIR})
 
 install(EXPORT gesterr-targets NAMESPACE gesterr:: DESTINATION ${GESTERR_PACKAGE_DIR})

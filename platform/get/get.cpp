@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "platform/pc/facts.h"
-#include "platform/pc/memory.h"
 #include "platform/rt/error.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/memvars.h"
@@ -46,13 +44,10 @@ std::optional<get::Template> shape_for(const Get& g, const Value& value) {
     return t;
 }
 
-// The user's Insert key: the read loop's mode, and the BIOS toggle that
-// programs reading the keyboard state see.
-void toggle_insert() {
-    SET(_SET_INSERT, !SET(_SET_INSERT).logical());
-    pc::poke(pc::peek(pc::kBiosDataSegment, pc::bda::kShiftState) ^ pc::shift::kInsert,
-             pc::kBiosDataSegment, pc::bda::kShiftState);
-}
+// The user's Insert key: the read loop's mode. The BIOS toggle that programs
+// reading the keyboard state see was flipped by the keyboard when the key
+// was typed.
+void toggle_insert() { SET(_SET_INSERT, !SET(_SET_INSERT).logical()); }
 
 // READVAR and GETACTIVE answer `g` for the life of the object, then what
 // they answered before (the field of an enclosing READ, or none).
