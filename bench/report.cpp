@@ -179,12 +179,19 @@ int main(int argc, char** argv) {
         if (!mkdtemp(name)) return 1;
         folder = name;
     }
-    pc::boot_from_text("[dos]\nfiles = 255\n[runtime]\nclock = \"1991-03-21 14:05:09\"\n", "bench");
-    dos::boot("bench_report");
-    if (!dos::map_drive('T', folder) || !dos::set_current_drive('T')) return 1;
-    screen::reset();
-    bool ok = demo_report(folder, 200);
-    db::close_all();
+    // The demonstration's 40 handles first (the handle probe opens every
+    // free one), then 255 for 200 open tables.
+    for (const int files : {40, 255}) {
+        pc::boot_from_text("[dos]\nfiles = " + std::to_string(files) + "\n[runtime]\nclock = \"1991-03-21 14:05:09\"\n",
+                           "bench");
+        dos::boot("bench_report");
+        if (!dos::map_drive('T', folder) || !dos::set_current_drive('T')) return 1;
+        if (files == 255) break;
+        screen::reset();
+        if (!demo_report(folder, 200)) return 1;
+        db::close_all();
+    }
+    bool ok = true;
 
     struct Size {
         int areas, fields;
