@@ -1,8 +1,8 @@
 // Report benchmarks, plain timers.
 // 1. The report of the demonstration's string overflow, written by the report
-//    procedure (closing notice included), beside a plain writer that puts the
-//    same lines into a file with one write call each; the two files must be
-//    the same bytes.
+//    procedure (closing notice included, with the demonstration's 40
+//    handles), beside a plain writer that puts the same lines into a new file
+//    with one write call each; the two files must be the same bytes.
 // 2. The database section over many open work areas of many fields: its cost
 //    against the number of areas and of fields, and against the size of the
 //    tables (sparse files whose headers say 1,000 or 1,000,000 records).
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -89,7 +90,9 @@ bool demo_report(const fs::path& folder, int runs) {
     const TextTable dos_texts = dos_error_table(), generic_texts = generic_error_table();
     const fs::path report = folder / "ERREUR.LOG", peer = folder / "PEER.LOG";
 
-    double report_seconds = 0;
+    // The best of the runs on each side, so that the other work of a busy
+    // machine weighs on neither.
+    double report_seconds = 1e9;
     for (int i = 0; i < runs; ++i) {
         fs::remove(report);
         const auto t = Clock::now();
@@ -97,14 +100,14 @@ bool demo_report(const fs::path& folder, int runs) {
             RAPPORT_ERREUR(error, dos_texts, generic_texts, EntryState{});
         } catch (const QuitSignal&) {
         }
-        report_seconds += seconds_since(t);
+        report_seconds = std::min(report_seconds, seconds_since(t));
     }
     const std::string written = read_file(report);
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(written.substr(at, end + 2 - at));
 
-    double peer_seconds = 0;
+    double peer_seconds = 1e9;
     for (int i = 0; i < runs; ++i) {
         fs::remove(peer);
         const auto t = Clock::now();
@@ -112,16 +115,16 @@ bool demo_report(const fs::path& folder, int runs) {
         for (const std::string& line : lines)
             if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
         ::close(fd);
-        peer_seconds += seconds_since(t);
+        peer_seconds = std::min(peer_seconds, seconds_since(t));
     }
     if (read_file(peer) != written || lines.empty()) {
         std::cerr << "the plain writer's file differs from the report\n";
         return false;
     }
-    std::printf("report of the demonstration (%zu lines, %zu bytes), mean of %d runs:\n", lines.size(),
+    std::printf("report of the demonstration (%zu lines, %zu bytes), best of %d runs:\n", lines.size(),
                 written.size(), runs);
-    std::printf("  report procedure  %8.1f us\n", report_seconds / runs * 1e6);
-    std::printf("  plain writer      %8.1f us\n", peer_seconds / runs * 1e6);
+    std::printf("  report procedure  %8.1f us\n", report_seconds * 1e6);
+    std::printf("  plain writer      %8.1f us\n", peer_seconds * 1e6);
     std::printf("  ratio             %8.2f\n", report_seconds / peer_seconds);
     return true;
 }
