@@ -53,6 +53,7 @@ bench: build
 	$(BUILD)/bench/bench_scan
 	$(BUILD)/bench/bench_index
 	$(BUILD)/bench/bench_demo
+	$(BUILD)/bench/bench_report
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
