@@ -35,6 +35,7 @@ using Lines = std::vector<std::string>;
 TextTable dos_texts() {
     TextTable t(88, "?");
     t[4] = "Accés refusé"_cp;
+    t[24] = "Recherche impossible";
     t[28] = "Erreur d'écriture"_cp;
     return t;
 }
@@ -189,6 +190,16 @@ TEST_F(Report, LostLinesAreToldEvenAfterASuccessfulClose) {
     const Outcome run = report();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Erreur d'écriture'"));
+}
+
+// A report that cannot be moved to its end (a named pipe): the separator
+// and the lines up to the handle probe are skipped, the rest is written,
+// and the notice tells of the seek error all the same.
+TEST_F(Report, AFailedMoveToTheEndIsTold) {
+    ASSERT_EQ(mkfifo(host("ERREUR.LOG").c_str(), 0644), 0);
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Recherche impossible'"));
 }
 
 TEST_F(Report, AFileThatCannotBeWrittenIsTold) {
