@@ -139,7 +139,14 @@ void Table::write(std::uint32_t n, const char* bytes) {
     std::vector<char> out(bytes, bytes + record_length_);
     if (n >= count_) out.push_back(kEndOfFile);
     file_.write(out.data(), out.size(), header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_);
-    if (n > count_) count_ = n;
+    if (n > count_) {
+        // The header counts a new record once it is on disk, and before any
+        // index holds its key.
+        unsigned char c[4];
+        put32(c, n);
+        file_.write(c, sizeof c, 4);
+        count_ = n;
+    }
     if (n >= first_cached_ && n < first_cached_ + cached_)
         std::memcpy(cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_,
                     bytes, static_cast<std::size_t>(record_length_));

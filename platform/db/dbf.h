@@ -70,8 +70,8 @@ public:
 
     // Writes record n (1 to record_count(), or record_count() + 1 to append
     // one) and the end-of-file mark after the last record. Throws EDB_WRITE
-    // (DOS error 5 on a table opened read-only); a record count grows only
-    // once its record is written.
+    // (DOS error 5 on a table opened read-only). A new record is counted in
+    // the header as soon as it is written, and only then.
     void write(std::uint32_t n, const char* bytes);
 
     // Writes the header's record count and this last-update date. Throws

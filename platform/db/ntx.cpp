@@ -8,6 +8,23 @@
 #include "platform/db/fileio.h"
 #include "platform/dos/dos.h"
 
+// The state of an open index:
+// - layout_, max_items_, half_ are those of the header and never change;
+//   root_ and free_ are the header's as this object last wrote or read them,
+//   both 0 or a page offset below file_size_ (root_ never 0).
+// - file_size_ is the file's size, grown by every page appended.
+// - path_ is empty at eof; otherwise it runs from the root page down, each
+//   frame's page a child of the one above at that frame's slot, and its
+//   last frame stands on an entry (index below that page's count).
+// - walked_ counts the pages a walk in direction_ (1 forward, -1 back, 0 a
+//   descent) has met since it began; walk_key_ is the key a step left.
+// - The cache holds pages as last written or read: a page on the path may
+//   be older than the cache's, so an update reads its pages anew.
+// - updating_: the header on disk carries signature 0, an update is under
+//   way. broken_: an update failed half-way; the disk keeps that mark and
+//   every further use is refused as a corruption. broken_ is only set with
+//   updating_, and neither on an index opened read-only.
+
 namespace gesterr::db {
 
 namespace {
@@ -108,6 +125,7 @@ bool Ntx::valid_page_offset(std::uint64_t offset) const {
 }
 
 std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
+    if (broken_) file_.corrupt("an update of the index failed half-way");
     if (auto it = cache_->pages.find(offset); it != cache_->pages.end()) return it->second;
     if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
     auto p = std::make_shared<Page>();
@@ -333,8 +351,16 @@ void Ntx::push(Path& path, std::uint32_t offset, int index) {
     if (path.size() >= file_size_ / page_size) file_.corrupt("descent deeper than the file's pages");
     for (const auto& f : path)
         if (f.page->offset == offset) file_.corrupt("page " + std::to_string(offset) + " is its own descendant");
+    // A walk in one direction meets each page once: more pages than the
+    // file holds means that pages share a subtree.
+    if (++walked_ > file_size_ / page_size) file_.corrupt("a walk meets more pages than the file holds");
     auto p = fetch(offset);
     path.push_back({p, index < 0 ? p->count() : index});
+}
+
+void Ntx::start_walk(int direction) {
+    direction_ = direction;
+    walked_ = 0;
 }
 
 void Ntx::descend_leftmost(Path& path, std::uint32_t offset) {
@@ -372,6 +398,7 @@ bool Ntx::settle_left(Path& path) {
 // The path from the root to a leaf position of the first entry >= key
 // (compared over key's length; by (key, recno) when by_record).
 Ntx::Path Ntx::descend(std::string_view key, std::uint32_t recno, bool by_record) {
+    start_walk(0);
     Path path;
     std::uint32_t offset = root_;
     while (offset != 0) {
@@ -413,31 +440,44 @@ bool Ntx::find(std::string_view key, std::uint32_t recno) {
 }
 
 bool Ntx::first() {
+    start_walk(1);
     path_.clear();
     descend_leftmost(path_, root_);
     return settle_right(path_);
 }
 
 bool Ntx::last() {
+    start_walk(-1);
     path_.clear();
     descend_rightmost(path_, root_);
     return settle_left(path_);
 }
 
+// Keys met by a walk never go against its direction: pages reached twice
+// through different parents would bring smaller keys back.
 bool Ntx::next() {
     if (path_.empty()) return false;
+    if (direction_ != 1) start_walk(1);
+    walk_key_.assign(path_.back().page->key(path_.back().index));
     Frame& f = path_.back();
     ++f.index;
     descend_leftmost(path_, f.page->child(f.index));
-    return settle_right(path_);
+    if (!settle_right(path_)) return false;
+    if (path_.back().page->key(path_.back().index) < walk_key_) file_.corrupt("keys out of order");
+    return true;
 }
 
 bool Ntx::prev() {
     if (path_.empty()) return last();
+    if (direction_ != -1) start_walk(-1);
+    walk_key_.assign(path_.back().page->key(path_.back().index));
     Path saved = path_;
     const Frame& f = path_.back();
     descend_rightmost(path_, f.page->child(f.index));
-    if (settle_left(path_)) return true;
+    if (settle_left(path_)) {
+        if (path_.back().page->key(path_.back().index) > walk_key_) file_.corrupt("keys out of order");
+        return true;
+    }
     path_ = std::move(saved);
     return false;
 }
@@ -502,8 +542,57 @@ void Ntx::free_page(std::uint32_t offset) {
     free_ = offset;
 }
 
-bool Ntx::insert(std::string_view key, std::uint32_t recno) {
+void Ntx::begin_update() {
     require_writable();
+    if (broken_) file_.corrupt("an update of the index failed half-way");
+    if (updating_) return;
+    // Signature 0: no reader takes the file for an index until it is whole.
+    const std::uint8_t unfinished[2] = {0, 0};
+    updating_ = true;
+    try {
+        file_.write(unfinished, sizeof unfinished, h_signature);
+    } catch (const Failure&) {
+        broken_ = true;
+        throw;
+    }
+}
+
+void Ntx::finish_update() {
+    if (!updating_ || broken_) return;
+    try {
+        write_header();
+    } catch (const Failure&) {
+        broken_ = true;
+        throw;
+    }
+    updating_ = false;
+}
+
+void Ntx::abandon_update() { broken_ = broken_ || updating_; }
+
+bool Ntx::updating(const std::function<bool()>& step) {
+    bool own = !updating_;
+    begin_update();
+    bool done = false;
+    try {
+        done = step();
+    } catch (const Failure&) {
+        broken_ = true;
+        throw;
+    }
+    if (own) finish_update();
+    return done;
+}
+
+bool Ntx::insert(std::string_view key, std::uint32_t recno) {
+    return updating([&] { return insert_entry(key, recno); });
+}
+
+bool Ntx::remove(std::string_view key, std::uint32_t recno) {
+    return updating([&] { return remove_entry(key, recno); });
+}
+
+bool Ntx::insert_entry(std::string_view key, std::uint32_t recno) {
     std::string k = padded(key);
     if (layout_.unique) {
         if (seek(k)) {
@@ -547,12 +636,10 @@ bool Ntx::insert(std::string_view key, std::uint32_t recno) {
         node.set_child(j + 1, right_offset);
     }
     write_node(offset, node);
-    write_header();
     return true;
 }
 
-bool Ntx::remove(std::string_view key, std::uint32_t recno) {
-    require_writable();
+bool Ntx::remove_entry(std::string_view key, std::uint32_t recno) {
     std::string k = padded(key);
     Path path = descend(k, recno, true);
     path_.clear();
@@ -582,7 +669,6 @@ bool Ntx::remove(std::string_view key, std::uint32_t recno) {
         write_node(offset, node);
         fix_underflow(std::move(path), leaf_frame.page->offset, std::move(leaf));
     }
-    write_header();
     return true;
 }
 

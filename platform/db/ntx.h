@@ -8,6 +8,7 @@
 // too: EDB_OPEN, EDB_CREATE, EDB_READ, EDB_WRITE.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,8 +90,20 @@ public:
     // holds the key (nothing inserted). remove: returns false when the
     // entry (key, recno) is not in the index. Both leave the position at
     // eof. On an index opened read-only, EDB_WRITE with DOS error 5.
+    // Each is one update unless it lies inside begin_update/finish_update.
     bool insert(std::string_view key, std::uint32_t recno);
     bool remove(std::string_view key, std::uint32_t recno);
+
+    // An update in several steps. begin_update marks the file on disk as
+    // being updated (signature 0, which no reader takes for an index) before
+    // any page changes; finish_update writes the header back whole. A
+    // failure in between, or abandon_update (a write that goes with the
+    // update failed elsewhere), leaves the mark, so the index reads as
+    // damaged when it is opened again, and refuses every further use as a
+    // corruption. begin_update on an index already marked does nothing.
+    void begin_update();
+    void finish_update();
+    void abandon_update();
 
     // Pages read from the file since it was opened (header excluded); for
     // measurements.
@@ -119,12 +132,16 @@ private:
     void free_page(std::uint32_t offset);
     bool valid_page_offset(std::uint64_t offset) const;
     void push(Path& path, std::uint32_t page, int index);
+    void start_walk(int direction);
     void descend_leftmost(Path& path, std::uint32_t page);
     void descend_rightmost(Path& path, std::uint32_t page);
     Path descend(std::string_view key, std::uint32_t recno, bool by_record);
     static bool settle_right(Path& path);
     static bool settle_left(Path& path);
     void fix_underflow(Path path, std::uint32_t offset, Node node);
+    bool updating(const std::function<bool()>& step);
+    bool insert_entry(std::string_view key, std::uint32_t recno);
+    bool remove_entry(std::string_view key, std::uint32_t recno);
     void require_writable() const;
     std::string padded(std::string_view key) const;
 
@@ -140,6 +157,11 @@ private:
     std::vector<std::uint8_t> header_;  // the header page as read, tail kept
     Path path_;                         // from the root down to the current entry
     std::unique_ptr<Cache> cache_;
+    bool updating_ = false;
+    bool broken_ = false;
+    int direction_ = 0;
+    std::uint64_t walked_ = 0;
+    std::string walk_key_;
 };
 
 // Items per page for a key size: the most m such that the count, m+1 table

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/db/dbf.h"
@@ -28,6 +29,21 @@ struct Relation {
     std::string text;
 };
 
+// The state of a work area:
+// - table null: the area is unused and every other field has its default.
+// - memo is set exactly when the table has memo fields.
+// - recno is 1 to the record count for a record, the count + 1 for the
+//   phantom record; eof is true exactly on the phantom record, where rec
+//   points to blanks in buffer.
+// - rec points into the table's block cache or into buffer; always into
+//   buffer when dirty (the edited record), the record recno then existing
+//   in the table.
+// - appended implies dirty: the record was written blank and counted, and
+//   every index is marked as being updated until its keys go in.
+// - dirty and not appended: old_keys holds one key per order, the record's
+//   keys as the indexes hold them.
+// - order is 0 (natural order) or 1 to orders.size().
+// - changed: the header's date (and count) are to be written at the commit.
 struct Area {
     std::unique_ptr<db::Table> table;
     std::unique_ptr<db::MemoFile> memo;
@@ -41,7 +57,7 @@ struct Area {
     std::vector<char> buffer;
     bool dirty = false;     // buffer holds edits not yet written
     bool appended = false;  // the buffered record is new: no old keys
-    bool changed = false;   // the header needs a new count and date
+    bool changed = false;   // the header needs a new date
     std::vector<std::string> old_keys;  // keys of the record before its edits
     std::vector<std::unique_ptr<db::Order>> orders;
     int order = 0;
@@ -212,27 +228,46 @@ bool load(Area& a, std::uint32_t n, std::string_view operation) {
     return true;
 }
 
-// Writes the edited record and updates every index with its new keys.
+// Runs writes that go with an update of the area's indexes: when one
+// fails, every index marked as being updated stays so (damaged when it is
+// opened again) and refuses further use.
+template <typename F>
+void marking_indexes(Area& a, F&& writes) {
+    try {
+        writes();
+    } catch (...) {
+        for (auto& o : a.orders) o->index().abandon_update();
+        throw;
+    }
+}
+
+// Writes the edited record and updates every index whose key it changed.
+// Those indexes are marked as being updated before the record is written
+// and made whole once their keys are, so a failure at any point leaves each
+// index matching the table or reported as damaged.
 void flush(Area& a) {
     if (!a.dirty) return;
     a.dirty = false;
     a.changed = true;
-    try {
-        a.table->write(a.recno, a.buffer.data());
-    } catch (const db::Failure& f) {
-        raise_failure(f, "DBCOMMIT");
-        return;
-    }
+    bool appended = std::exchange(a.appended, false);
     guarded("DBCOMMIT", a, [&] {
+        std::vector<std::size_t> changed;
+        std::vector<std::string> keys;
         for (std::size_t i = 0; i < a.orders.size(); ++i) {
-            auto& o = *a.orders[i];
-            std::string key = key_of(a, o, a.buffer.data());
-            if (!a.appended && key == a.old_keys[i]) continue;
-            if (!a.appended) o.index().remove(a.old_keys[i], a.recno);
-            o.index().insert(key, a.recno);
+            keys.push_back(key_of(a, *a.orders[i], a.buffer.data()));
+            if (appended || keys[i] != a.old_keys[i]) changed.push_back(i);
         }
+        marking_indexes(a, [&] {
+            for (std::size_t i : changed) a.orders[i]->index().begin_update();
+            a.table->write(a.recno, a.buffer.data());
+            for (std::size_t i : changed) {
+                db::Ntx& ix = a.orders[i]->index();
+                if (!appended) ix.remove(a.old_keys[i], a.recno);
+                ix.insert(keys[i], a.recno);
+            }
+            for (std::size_t i : changed) a.orders[i]->index().finish_update();
+        });
     });
-    a.appended = false;
 }
 
 // Copies the current record into the area's buffer, unless it is there
@@ -761,8 +796,12 @@ void DBAPPEND() {
     flush(*a);
     std::uint32_t n = a->table->record_count() + 1;
     a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
+    // The indexes stay marked until the new record's keys are in them.
     try {
-        a->table->write(n, a->buffer.data());
+        marking_indexes(*a, [&] {
+            for (auto& o : a->orders) o->index().begin_update();
+            a->table->write(n, a->buffer.data());
+        });
     } catch (const db::Failure& f) {
         raise_failure(f, op);
         return;

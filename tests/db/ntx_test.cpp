@@ -323,6 +323,7 @@ TEST_F(NtxFiles, DamagedFilesAreCorruption) {
         {"child offset not a page boundary", [&](auto& b) { set32(b, root + u16(b, root + 2), first_child + 8); }},
         {"child pointing to its parent", [&](auto& b) { set32(b, first_child + u16(b, first_child + 2), root); }},
         {"child pointing to itself", [&](auto& b) { set32(b, root + u16(b, root + 2), root); }},
+        {"two parents sharing a subtree", [&](auto& b) { set32(b, root + u16(b, root + 4), first_child); }},
         {"expression without its NUL", [&](auto& b) { std::fill(b.begin() + 22, b.begin() + 278, 'X'); }},
         {"unknown signature", [&](auto& b) { set16(b, 0, 0x4D5A); }},
         {"file cut inside a page", [&](auto& b) { b.resize(b.size() - 100); }},

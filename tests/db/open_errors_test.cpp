@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,20 +10,87 @@
 #include "platform/dos/files.h"
 #include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
+#include "tests/db/faulty_files.h"
 
 namespace gesterr::test {
 namespace {
 
+// An open error on `file` with this DOS error, from `operation`.
 void expect_open_error(const ErrorRef& e, int oscode, const std::string& file, const char* operation) {
     EXPECT_EQ(e->GENCODE, EG_OPEN);
     EXPECT_EQ(e->OSCODE, oscode);
-    EXPECT_EQ(e->SUBSYSTEM, "DBFNTX");
-    EXPECT_EQ(e->SUBCODE, 1001);
-    EXPECT_EQ(e->DESCRIPTIO, "Open error");
     EXPECT_EQ(e->OPERATION, operation);
     EXPECT_EQ(e->FILENAME, file);
-    EXPECT_TRUE(e->CANRETRY);
-    EXPECT_TRUE(e->CANDEFAULT);
+}
+
+// Every field of the error object that each kind of failure raises, those
+// of the run time's own subsystem with those of the work areas.
+TEST_F(TablesTest, ErrorObjectsAreBuiltWhole) {
+    make_table("SANS", {Value::array({"N", "N", 3, 0})}, {{1}});
+    make_table("NOTES", {Value::array({"M", "M", 10, 0})}, {{Memo{"texte"}}});
+    DBCLOSEALL();
+    struct Expected {
+        std::function<void()> provoke;
+        double gencode;
+        const char* subsystem;
+        double subcode;
+        const char* description;
+        const char* operation;
+        std::string filename;
+        double oscode, severity;
+        bool canretry, candefault, cansubstit;
+        double tries;
+        std::size_t params;
+    };
+    FaultyFiles faults;
+    auto use = [this](const char* table, bool read_only) { __DBUSE(true, {}, dos(table), {}, {}, read_only); };
+    const std::pair<const char*, Expected> cases[] = {
+        {"string overflow", {[] { SPACE(100000); },
+          EG_STROVERFLOW, "BASE", 1233, "String overflow", "SPACE", "", 0, ES_WHOCARES, false, false, true, 0, 1}},
+        {"zero divisor", {[] { DIVIDE(7, 0); },
+          EG_ZERODIV, "BASE", 1340, "Zero divisor", "/", "", 0, ES_ERROR, false, false, true, 0, 2}},
+        {"missing table", {[&] { use("ABSENT", false); },
+          EG_OPEN, "DBFNTX", 1001, "Open error", "__DBUSE", dos("ABSENT.DBF"), 2, ES_ERROR, true, true, false, 1, 0}},
+        {"damaged table", {[&] { std::filesystem::resize_file(host("SANS.DBF"), 40); use("SANS", false); },
+          EG_CORRUPTION, "DBFNTX", 1012, "Corruption detected", "__DBUSE", dos("SANS.DBF"), 0, ES_ERROR, true, true, false, 1, 0}},
+        {"create over an open table", {[&] { use("NOTES", false); DBCREATE(dos("NOTES"), Value::array({Value::array({"A", "C", 1, 0})})); },
+          EG_CREATE, "DBFNTX", 1004, "Create error", "DBCREATE", dos("NOTES.DBF"), 32, ES_ERROR, false, true, false, 0, 0}},
+        {"write fault", {[&] { use("NOTES", false); faults.fail_next(FaultyFiles::write_call, 19); DBAPPEND(); },
+          EG_WRITE, "DBFNTX", 1011, "Write error", "DBAPPEND", dos("NOTES.DBF"), 19, ES_ERROR, false, true, false, 0, 0}},
+        {"read fault of a memo", {[&] { use("NOTES", false); faults.fail_next(FaultyFiles::read_call, 30); FIELDGET(1); },
+          EG_READ, "DBFNTX", 1010, "Read error", "FIELDGET", dos("NOTES.DBT"), 30, ES_ERROR, false, true, false, 0, 0}},
+        {"change to a read-only table", {[&] { use("NOTES", true); FIELDPUT(1, "x"); },
+          EG_READONLY, "DBFNTX", 1025, "Write not allowed", "FIELDPUT", dos("NOTES.DBF"), 0, ES_ERROR, false, true, false, 0, 0}},
+        {"number too wide", {[&] { make_table("LARGE", {Value::array({"N", "N", 3, 0})}, {{1}}); FIELDPUT(1, 12345); },
+          EG_DATAWIDTH, "DBFNTX", 1021, "Data width error", "FIELDPUT", "", 0, ES_ERROR, false, true, false, 0, 0}},
+        {"area not in use", {[] { DBSKIP(); },
+          EG_NOTABLE, "DBFNTX", 1001, "Workarea not in use", "DBSKIP", "", 0, ES_ERROR, false, true, false, 0, 0}},
+        {"no such alias", {[] { DBSELECTAREA("NULLEPART"); },
+          EG_NOALIAS, "BASE", 1002, "Alias does not exist", "NULLEPART", "", 0, ES_ERROR, false, false, false, 0, 0}},
+    };
+    for (const auto& [what, x] : cases) {
+        SCOPED_TRACE(what);
+        errors.clear();
+        faults.reset();
+        x.provoke();
+        DBCLOSEALL();
+        ASSERT_EQ(errors.size(), 1u);
+        const ErrorObject& e = *errors[0];
+        EXPECT_EQ(e.class_name(), "ERROR");
+        EXPECT_EQ(e.GENCODE, x.gencode);
+        EXPECT_EQ(e.SUBSYSTEM, x.subsystem);
+        EXPECT_EQ(e.SUBCODE, x.subcode);
+        EXPECT_EQ(e.DESCRIPTIO, x.description);
+        EXPECT_EQ(e.OPERATION, x.operation);
+        EXPECT_EQ(e.FILENAME, x.filename);
+        EXPECT_EQ(e.OSCODE, x.oscode);
+        EXPECT_EQ(e.SEVERITY, x.severity);
+        EXPECT_EQ(e.CANRETRY, x.canretry);
+        EXPECT_EQ(e.CANDEFAULT, x.candefault);
+        EXPECT_EQ(e.CANSUBSTIT, x.cansubstit);
+        EXPECT_EQ(e.TRIES, x.tries);
+        EXPECT_EQ(LEN(e.PARAMS), x.params);
+    }
 }
 
 TEST_F(TablesTest, MissingTableIsAnOpenErrorThatARetryOvercomes) {
@@ -115,17 +183,28 @@ TEST_F(TablesTest, AFullHandleTableRefusesTablesMemosAndIndexes) {
     for (int h : taken) FCLOSE(h);
 }
 
-// A folder where a file is expected is refused as DOS does: access denied.
-TEST_F(TablesTest, FolderInPlaceOfAFileIsRefused) {
+// A folder or a named pipe where a file is expected is refused as DOS
+// does, access denied, and a pipe without a writer does not hold the open.
+TEST_F(TablesTest, FolderOrPipeInPlaceOfAFileIsRefused) {
     make_table("SANS", {Value::array({"A", "C", 3, 0})}, {});
     fs::create_directory(host("DOSSIER.NTX"));
-    __DBSETIND(dos("DOSSIER"));
-    ASSERT_EQ(errors.size(), 1u);
-    expect_open_error(errors[0], 5, dos("DOSSIER.NTX"), "__DBSETIND");
+    ASSERT_EQ(::mkfifo(host("TUBE.NTX").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(host("TUBE.DBF").c_str(), 0600), 0);
+    for (const char* name : {"DOSSIER", "TUBE"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        __DBSETIND(dos(name));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 5, dos(std::string(name) + ".NTX"), "__DBSETIND");
+    }
     fs::create_directory(host("DOSSIER.DBF"));
-    EXPECT_FALSE(__DBUSE(true, {}, dos("DOSSIER"), {}, {}, true));
-    ASSERT_EQ(errors.size(), 2u);
-    expect_open_error(errors[1], 5, dos("DOSSIER.DBF"), "__DBUSE");
+    for (const char* name : {"DOSSIER", "TUBE"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        EXPECT_FALSE(__DBUSE(true, {}, dos(name), {}, {}, true));
+        ASSERT_EQ(errors.size(), 1u);
+        expect_open_error(errors[0], 5, dos(std::string(name) + ".DBF"), "__DBUSE");
+    }
 }
 
 // flock belongs to an open file description, so a second descriptor of this
@@ -238,6 +317,14 @@ TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {
     EXPECT_EQ(memo.text(), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+}
+
+// A memo longer than the run time's longest text (a damaged memo file whose
+// end mark is lost, say) is read up to that length.
+TEST_F(TablesTest, AMemoIsReadUpToTheLongestText) {
+    make_table("LONG", {Value::array({"M", "M", 10, 0})}, {{Memo{std::string(70000, 'x')}}});
+    EXPECT_EQ(FIELDGET(1).text(), std::string(65535, 'x'));
+    EXPECT_TRUE(errors.empty());
 }
 
 // A memo file whose header names a next free block inside the memos in use,

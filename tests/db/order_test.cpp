@@ -36,21 +36,30 @@ TEST_F(Ordered, MovesAndSeeksInKeyOrder) {
     DBSKIP(-2);
     EXPECT_EQ(RECNO(), 3);
 
+    // A soft seek (asked, or NIL under SET SOFTSEEK) that finds nothing
+    // stands on the next greater key.
     struct Case {
         const char* key;
-        bool soft, found;
+        Value soft;
+        bool softseek_set, found;
         int recno;
         bool eof;
     };
-    const Case cases[] = {{"Hamon", false, true, 3, false},  {"Aub", false, true, 4, false},
-                          {"Aubry", false, true, 2, false},  {"Dupont", false, false, 6, true},
-                          {"Dupont", true, false, 3, false}, {"Zola", true, false, 6, true}};
+    const Case cases[] = {{"Hamon", false, false, true, 3, false},   {"Aub", {}, false, true, 4, false},
+                          {"Aubry", {}, true, true, 2, false},       {"Dupont", false, false, false, 6, true},
+                          {"Dupont", {}, false, false, 6, true},     {"Dupont", true, false, false, 3, false},
+                          {"Dupont", {}, true, false, 3, false},     {"Dupont", false, true, false, 6, true},
+                          {"Zola", true, false, false, 6, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(DBSEEK(c.key, c.soft), c.found) << c.key;
-        EXPECT_EQ(FOUND(), c.found) << c.key;
-        EXPECT_EQ(RECNO(), c.recno) << c.key;
-        EXPECT_EQ(EOF(), c.eof) << c.key;
+        SCOPED_TRACE(std::string(c.key) + (c.soft.is_nil() ? " NIL" : c.soft.logical() ? " soft" : " exact") +
+                     (c.softseek_set ? " under SET SOFTSEEK" : ""));
+        SET(_SET_SOFTSEEK, c.softseek_set);
+        EXPECT_EQ(DBSEEK(c.key, c.soft), c.found);
+        EXPECT_EQ(FOUND(), c.found);
+        EXPECT_EQ(RECNO(), c.recno);
+        EXPECT_EQ(EOF(), c.eof);
     }
+    SET(_SET_SOFTSEEK, false);
     DBSEEK("Hamon");
     DBSKIP();
     EXPECT_FALSE(FOUND());

@@ -98,6 +98,19 @@ TEST_F(TablesTest, OpensInTheLowestFreeAreaAndQueriesInAnother) {
     EXPECT_EQ(in_area(1, [] { return ALIAS(); }), "AUTRE");
     EXPECT_EQ(SELECT(), 2);
 
+    // An alias in use, in any letter case, is refused: the new area stays
+    // unused and the old one keeps its table.
+    DBCREATE(dos("TROIS"), Value::array({Value::array({"C", "C", 2, 0})}));
+    EXPECT_FALSE(__DBUSE(true, {}, dos("TROIS"), "autre", {}, false));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_OPEN);
+    EXPECT_EQ(errors[0]->OSCODE, 0);
+    EXPECT_EQ(ALIAS(), "");
+    EXPECT_EQ(SELECT("AUTRE"), 1);
+    EXPECT_EQ(in_area(1, [] { return LASTREC(); }), 3);
+    errors.clear();
+    DBSELECTAREA(2);
+
     // An unused area answers every query with an empty value.
     in_area(7, [] {
         EXPECT_EQ(ALIAS(), "");

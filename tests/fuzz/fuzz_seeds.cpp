@@ -1,8 +1,8 @@
 // Writes the fuzzers' seed corpus: real index and table files of the shapes
 // the run time makes (one page, several levels, numeric and date keys, a
 // free-page chain, an empty index), tables with and without records, and key
-// expressions.
-// Usage: fuzz_seeds <folder>; files go to <folder>/ntx, dbf and keyexpr.
+// expressions, and a table with its memo file and an index in one input.
+// Usage: fuzz_seeds <folder>; files go to <folder>/ntx, dbf, keyexpr and area.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,10 @@
 #include "platform/db/dbf.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
+#include "platform/db/workarea.h"
+#include "platform/dos/dos.h"
 #include "platform/rt/text.h"
+#include "tests/fuzz/fuzz_file.h"
 
 using namespace gesterr;
 using namespace gesterr::db;
@@ -25,6 +28,36 @@ void index_seed(const fs::path& file, NtxLayout layout, int count, std::string (
     Ntx::create(file.string(), layout, std::move(keys));
 }
 
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A table of every field type with memos and an index on NOM, made through
+// the work areas, framed as one input of area_fuzz.
+void area_seed(const fs::path& folder) {
+    fs::path work = folder / "making";
+    fs::create_directories(work);
+    std::string table = dos::dos_path((work / "T").string());
+    DBCREATE(table, Value::array({Value::array({"NOM", "C", 10, 0}), Value::array({"N", "N", 6, 2}),
+                                  Value::array({"D", "D", 8, 0}), Value::array({"L", "L", 1, 0}),
+                                  Value::array({"M", "M", 10, 0})}));
+    __DBUSE(true, {}, table, {}, false, false);
+    for (int r = 1; r <= 60; ++r) {
+        DBAPPEND();
+        FIELDPUT(1, "K" + std::to_string(r * 37 % 23));
+        FIELDPUT(2, (r - 30) / 4.0);
+        FIELDPUT(3, make_date(1950 + r, 1 + r % 12, 1 + r % 28));
+        FIELDPUT(4, r % 2 == 0);
+        if (r % 3 == 0) FIELDPUT(5, Memo{std::string(static_cast<std::size_t>(r * 11), 'm')});
+    }
+    DBCREATEINDEX(table, "NOM");
+    db::close_all();
+    std::ofstream(folder / "area" / "table.bin", std::ios::binary)
+        << fuzz::frame({contents(work / "T.DBF"), contents(work / "T.DBT"), contents(work / "T.NTX")});
+    fs::remove_all(work);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +69,7 @@ int main(int argc, char** argv) {
     fs::create_directories(ntx);
     fs::create_directories(dbf);
     fs::create_directories(fs::path(argv[1]) / "keyexpr");
+    fs::create_directories(fs::path(argv[1]) / "area");
     const char* expressions[] = {"NOM", "FIELD->NOM", "T->NOM", "UPPER(VILLE)+NOM", "STR(NAGE,3)",
                                  "DTOS(DNAISS)+SUBSTR(NOM,2,3)", "STRZERO(NSOLDE,10,2)",
                                  "PADL(ALLTRIM(NOM),8)+'x'", "DNAISS+1", "LACTIF",
@@ -68,6 +102,7 @@ int main(int argc, char** argv) {
             table->write(n, row.data());
         }
         table->write_header(2024, 5, 17);
+        area_seed(argv[1]);
     } catch (const Failure& f) {
         std::fprintf(stderr, "fuzz_seeds: %s %d %s\n", f.file.c_str(), f.dos_error, f.detail.c_str());
         return 1;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -92,13 +93,21 @@ std::pair<std::string, int> driver_frame(const test::Wait& w) {
     return {};
 }
 
+// The last update that a table's header holds.
+Date header_date(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char h[4] = {};
+    in.read(h, sizeof h);
+    return make_date(1900 + static_cast<unsigned char>(h[1]), h[2], h[3]);
+}
+
 bool shows(const test::Wait& w, const std::string& text) {
     for (const auto& row : w.rows)
         if (row.find(text) != std::string::npos) return true;
     return false;
 }
 
-TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
+TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
     ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
     ASSERT_TRUE(last_report_call());
     const ErrorObject& e = *last_report_call()->error;
@@ -117,23 +126,80 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
     EXPECT_FALSE(e.CANDEFAULT);
     EXPECT_EQ(e.TRIES, 0);
 
+    // The areas it leaves, read with every query of the report's database
+    // section.
+    std::vector<ErrorRef> errors;
+    ERRORBLOCK(Value::block([&errors](std::span<Value> args) {
+        errors.push_back(as_error(args[0]));
+        return Value(false);
+    }));
     EXPECT_EQ(SELECT(), 2);
     EXPECT_EQ(ALIAS(), "INFO");
-    EXPECT_EQ(DBFILTER(), "FIELD->NOM == \"talmix\"");
-    EXPECT_EQ(DBRELATION(1), "FIELD->NOM");
-    EXPECT_EQ(DBRSELECT(1), 1);
-    EXPECT_EQ(DBRELATION(2), "");
-    EXPECT_EQ(INDEXORD(), 0);
-    in_area(1, [] {
-        EXPECT_EQ(ALIAS(), "EXEMPLE");
+    EXPECT_EQ(ALIAS(1), "EXEMPLE");
+    EXPECT_EQ(ALIAS(3), "");
+    in_area(1, [this] {
+        EXPECT_EQ(LUPDATE(), header_date(dir_ / "EXEMPLE.DBF"));
+        EXPECT_FALSE(LUPDATE().empty());
+        EXPECT_EQ(RECNO(), 1);  // "talmix": found by the relation
+        EXPECT_GE(LASTREC(), 24);
+        EXPECT_EQ(RECSIZE(), 1 + 20 + 15 + 25 + 8 + 10 + 1 + 10);
+        EXPECT_EQ(FCOUNT(), 7);
+        struct Field {
+            const char* name;
+            const char* type;
+            int len, dec;
+        };
+        const Field fields[] = {{"NOM", "C", 20, 0},      {"PRENOM", "C", 15, 0}, {"VILLE", "C", 25, 0},
+                                {"NAISSANCE", "D", 8, 0}, {"SALAIRE", "N", 10, 2}, {"MARIE", "L", 1, 0},
+                                {"NOTES", "M", 10, 0}};
+        Value s = DBSTRUCT();
+        ASSERT_EQ(LEN(s), std::size(fields));
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            Value row = s.at(i + 1);
+            EXPECT_EQ(row.at(1).text(), fields[i].name);
+            EXPECT_EQ(row.at(2).text(), fields[i].type);
+            EXPECT_EQ(row.at(3).num(), fields[i].len);
+            EXPECT_EQ(row.at(4).num(), fields[i].dec);
+        }
         EXPECT_EQ(INDEXORD(), 1);
+        EXPECT_EQ(INDEXEXT(), ".NTX");
         EXPECT_EQ(INDEXKEY(1), "NOM");
         EXPECT_EQ(INDEXKEY(2), "VILLE");
         EXPECT_EQ(INDEXKEY(3), "");
         EXPECT_EQ(DBFILTER(), "");
-        EXPECT_EQ(DBRELATION(1), "");
+        EXPECT_EQ(DBRELATION(), "");
+        EXPECT_EQ(DBRSELECT(), 0);
+        EXPECT_FALSE(EOF());
+        EXPECT_FALSE(BOF());
+        EXPECT_FALSE(DELETED());
+        EXPECT_TRUE(FOUND());
     });
-    EXPECT_EQ(ALIAS(3), "");
+    in_area(2, [this] {
+        EXPECT_EQ(LUPDATE(), header_date(dir_ / "INFO.DBF"));
+        EXPECT_EQ(RECNO(), 1);
+        EXPECT_EQ(LASTREC(), 5);
+        EXPECT_EQ(RECSIZE(), 1 + 20 + 30 + 8);
+        EXPECT_EQ(FCOUNT(), 3);
+        Value s = DBSTRUCT();
+        ASSERT_EQ(LEN(s), 3u);
+        EXPECT_EQ(s.at(1).at(1).text(), "NOM");
+        EXPECT_EQ(s.at(3).at(2).text(), "D");
+        EXPECT_EQ(RTRIM(FIELDGET(FIELDPOS("NOM")).text()), "talmix");
+        EXPECT_EQ(INDEXORD(), 0);
+        EXPECT_EQ(INDEXKEY(1), "");
+        EXPECT_EQ(DBFILTER(), "FIELD->NOM == \"talmix\"");
+        EXPECT_EQ(DBRELATION(1), "FIELD->NOM");
+        EXPECT_EQ(DBRELATION(2), "");
+        EXPECT_EQ(DBRSELECT(1), 1);
+        EXPECT_FALSE(EOF());
+        EXPECT_FALSE(BOF());
+        EXPECT_FALSE(DELETED());
+        EXPECT_FALSE(FOUND());
+    });
+    EXPECT_EQ(SELECT(), 2);
+    // EXEMPLE is open for writing, INFO too.
+    for (int area : {1, 2}) in_area(area, [] { FIELDPUT(1, FIELDGET(1)); });
+    EXPECT_TRUE(errors.empty());
 
     // The relation's key is INFO's NOM: moving INFO moves EXEMPLE to the same
     // person. The filter compares exactly, and NOM is 20 characters wide, so

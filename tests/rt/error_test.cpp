@@ -27,30 +27,14 @@ protected:
     std::vector<double> tries;
 };
 
-// The fields of a substitutable error of the run time's own subsystem.
-void expect_base_error(const ErrorObject& e, GenCode gencode, int subcode, const char* operation,
-                       const char* description, double severity) {
-    EXPECT_EQ(e.GENCODE, gencode);
-    EXPECT_EQ(e.SUBSYSTEM, "BASE");
-    EXPECT_EQ(e.SUBCODE, subcode);
-    EXPECT_EQ(e.OPERATION, operation);
-    EXPECT_EQ(e.DESCRIPTIO, description);
-    EXPECT_EQ(e.SEVERITY, severity);
-    EXPECT_EQ(e.OSCODE, 0);
-    EXPECT_EQ(e.FILENAME, "");
-    EXPECT_TRUE(e.CANSUBSTIT);
-    EXPECT_FALSE(e.CANRETRY);
-    EXPECT_FALSE(e.CANDEFAULT);
-    EXPECT_EQ(e.TRIES, 0);
-    EXPECT_EQ(e.class_name(), "ERROR");
-}
+// Every field of the errors raised below is checked, with the errors of the
+// work areas, in one table of the database tests.
 
-TEST_F(Errors, SpaceOverflowObjectAndSubstituteAnswer) {
+TEST_F(Errors, SpaceOverflowTakesTheSubstituteAnswer) {
     install([](const ErrorRef&) { return Value("stand-in"); });
     EXPECT_EQ(SPACE(100000), "stand-in");
     ASSERT_EQ(seen.size(), 1u);
     const ErrorObject& e = *seen[0];
-    expect_base_error(e, EG_STROVERFLOW, 1233, "SPACE", "String overflow", ES_WHOCARES);
     ASSERT_EQ(LEN(e.PARAMS), 1u);
     EXPECT_EQ(e.PARAMS.at(1).num(), 100000);
 
@@ -79,7 +63,6 @@ TEST_F(Errors, ZeroDivisorTakesTheSubstituteAsResult) {
     EXPECT_EQ(DIVIDE(7, 0), 0);
     ASSERT_EQ(seen.size(), 1u);
     const ErrorObject& e = *seen[0];
-    expect_base_error(e, EG_ZERODIV, 1340, "/", "Zero divisor", ES_ERROR);
     ASSERT_EQ(LEN(e.PARAMS), 2u);
     EXPECT_EQ(e.PARAMS.at(1).num(), 7);
     EXPECT_EQ(e.PARAMS.at(2).num(), 0);

@@ -1,0 +1,102 @@
+// A file seam for the database tests: the host's own calls, counted by
+// kind, with one chosen call made to fail, with a DOS error or by storing
+// only half of the bytes a write asks for. In force for the object's life.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "platform/db/fileio.h"
+
+namespace gesterr::test {
+
+class FaultyFiles final : public db::HostFiles {
+public:
+    enum Call { open_call, read_call, write_call, size_call, truncate_call, lock_call, close_call, kinds };
+
+    FaultyFiles() : previous_(db::use_host_files(this)) {}
+    ~FaultyFiles() override { db::use_host_files(previous_); }
+    FaultyFiles(const FaultyFiles&) = delete;
+    FaultyFiles& operator=(const FaultyFiles&) = delete;
+
+    // Call number `nth` (from 1) of `kind` answers `dos_error`; a write
+    // with dos_error 0 stores half of its bytes and answers success.
+    void fail(Call kind, int nth, int dos_error) {
+        kind_ = kind;
+        nth_ = nth;
+        dos_error_ = dos_error;
+    }
+    // The next call of `kind` answers `dos_error`.
+    void fail_next(Call kind, int dos_error) { fail(kind, calls_[kind] + 1, dos_error); }
+    // Counts anew from 0, with no call set to fail.
+    void reset() {
+        calls_.fill(0);
+        nth_ = 0;
+        failed_ = false;
+    }
+    int calls(Call kind) const { return calls_[kind]; }
+    bool failed() const { return failed_; }
+    // The host path of the file whose call failed.
+    const std::string& failed_path() const { return failed_path_; }
+
+    int open(const std::string& path, Mode mode, int* fd) override {
+        if (hit(open_call, path)) return dos_error_;
+        int err = real().open(path, mode, fd);
+        if (err == 0) paths_[*fd] = path;
+        return err;
+    }
+    int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) override {
+        if (hit(read_call, fd)) return dos_error_;
+        return real().read_at(fd, to, n, at, got);
+    }
+    int write_at(int fd, const void* from, std::size_t n, std::uint64_t at, std::size_t* put) override {
+        if (hit(write_call, fd)) {
+            if (dos_error_ != 0) return dos_error_;
+            return real().write_at(fd, from, n / 2, at, put);
+        }
+        return real().write_at(fd, from, n, at, put);
+    }
+    int size(int fd, std::uint64_t* bytes) override {
+        if (hit(size_call, fd)) return dos_error_;
+        return real().size(fd, bytes);
+    }
+    int truncate(int fd, std::uint64_t bytes) override {
+        if (hit(truncate_call, fd)) return dos_error_;
+        return real().truncate(fd, bytes);
+    }
+    int lock(int fd, Lock how) override {
+        if (hit(lock_call, fd)) return dos_error_;
+        return real().lock(fd, how);
+    }
+    int close(int fd) override {
+        // The descriptor is given back whatever the answer.
+        bool fails = hit(close_call, fd);
+        paths_.erase(fd);
+        int err = real().close(fd);
+        return fails ? dos_error_ : err;
+    }
+
+private:
+    static db::HostFiles& real() { return db::native_host_files(); }
+    bool hit(Call kind, const std::string& path) {
+        bool now = ++calls_[kind] == nth_ && kind == kind_;
+        if (now) {
+            failed_ = true;
+            failed_path_ = path;
+        }
+        return now;
+    }
+    bool hit(Call kind, int fd) { return hit(kind, paths_[fd]); }
+
+    db::HostFiles* previous_;
+    std::array<int, kinds> calls_{};
+    Call kind_ = open_call;
+    int nth_ = 0;
+    int dos_error_ = 0;
+    bool failed_ = false;
+    std::string failed_path_;
+    std::map<int, std::string> paths_;  // of the files open through this seam
+};
+
+}  // namespace gesterr::test
