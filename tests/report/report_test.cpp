@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/pc/machine.h"
 #include "platform/rt/settings.h"
@@ -153,6 +154,20 @@ TEST_F(Report, ANewReportStartsWithItsHeaderAndEndsWithTheTrailer) {
         EXPECT_EQ(inside(run), notice_lines("a été créé..."));
         EXPECT_EQ(screen::row_text(12), std::string(80, ' ')) << "the screen is cleared";
     }
+}
+
+// Without a program path the report goes into the current folder, and the
+// notice names it alone.
+TEST_F(Report, NoProgramPathMeansTheCurrentFolder) {
+    make_folder("SUB");
+    ASSERT_EQ(dos::change_directory("T:\\SUB"), 0);
+    dos::set_program("");
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(content("SUB/ERREUR.LOG").starts_with(kStars));
+    Lines expected = notice_lines("a été créé...");
+    expected[1] = "Le fichier 'ERREUR.LOG' qui décrit";
+    EXPECT_EQ(inside(run), expected);
 }
 
 // The earlier content stays whole; CR LF ends its last line or, after a
