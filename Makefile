@@ -13,7 +13,7 @@ JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread \
-            libpng-dev zlib1g-dev console-data git
+            libpng-dev zlib1g-dev console-data git libshp-dev pgdbf strace
 
 .PHONY: all setup build test demo sanitize bench install clean
 
@@ -50,7 +50,7 @@ sanitize: setup
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	$(BUILD)/bench/bench_scan
+	$(BUILD)/bench/bench_run $(BUILD)/bench
 	$(BUILD)/bench/bench_index
 	$(BUILD)/bench/bench_demo
 	$(BUILD)/bench/bench_report

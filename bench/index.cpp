@@ -1,7 +1,6 @@
 // Index benchmarks, plain timers: the cost of opening an index of 10 and of
-// 1,000,000 keys, the pages that a seek reads in the larger one beside the
-// depth of its tree, and building a 1,000,000-key index beside std::sort of
-// the same keys, both in this run.
+// 1,000,000 keys, and the pages that a seek reads in the larger one beside
+// the depth of its tree. (The build is measured by bench_run.)
 //
 //   bench_index [FOLDER]   (default: a new folder under /tmp)
 #include <unistd.h>
@@ -61,23 +60,10 @@ int main(int argc, char** argv) {
     const std::size_t n = 1000000;
     auto keys = make_keys(n);
 
-    // Building beside sorting, each the best of three.
-    double sort_time = 1e9, build_time = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        auto copy = keys;
-        auto t = Clock::now();
-        std::sort(copy.begin(), copy.end());
-        sort_time = std::min(sort_time, seconds_since(t));
-        t = Clock::now();
-        if (!build(large, keys)) {
-            std::fprintf(stderr, "bench_index: cannot write %s\n", large.c_str());
-            return 1;
-        }
-        build_time = std::min(build_time, seconds_since(t));
+    if (!build(large, keys) || !build(small, make_keys(10))) {
+        std::fprintf(stderr, "bench_index: cannot write %s\n", large.c_str());
+        return 1;
     }
-    build(small, make_keys(10));
-    std::printf("build of %zu keys: %.3f s; std::sort of the same keys: %.3f s; ratio %.2f\n", n, build_time,
-                sort_time, build_time / sort_time);
     std::printf("file: %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(large)));
 
     double open_small = open_time(small), open_large = open_time(large);

@@ -49,6 +49,7 @@ std::string check_field(const Field& f) {
 std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) {
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
+    t->shared_ = access.shared;
     t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write);
     t->file_.lock(access.shared ? HostFiles::shared : HostFiles::exclusive, EDB_OPEN);
     t->read_header(t->file_.size());
@@ -56,9 +57,12 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
 }
 
 void Table::read_header(std::uint64_t file_size) {
-    unsigned char h[kHeaderSize];
     if (file_size < kHeaderSize + 1) file_.corrupt("file shorter than a table header");
-    if (file_.read(h, kHeaderSize, 0) < kHeaderSize) file_.corrupt("file shorter than a table header");
+    // One read takes the header with the descriptors of most tables.
+    std::vector<unsigned char> block(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kFirstBlockBytes)));
+    std::size_t got = file_.read(block.data(), block.size(), 0);
+    if (got < kHeaderSize) file_.corrupt("file shorter than a table header");
+    const unsigned char* h = block.data();
     version_ = h[0];
     if (version_ != 0x03 && version_ != 0x83) file_.corrupt("not a dBASE III table");
     memo_ = version_ == 0x83;
@@ -73,7 +77,10 @@ void Table::read_header(std::uint64_t file_size) {
         file_.corrupt("header length out of range");
 
     std::vector<unsigned char> d(static_cast<std::size_t>(header_length_ - kHeaderSize));
-    if (file_.read(d.data(), d.size(), kHeaderSize) < d.size()) file_.corrupt("file ends inside the header");
+    std::size_t known = std::min(d.size(), got - kHeaderSize);
+    std::memcpy(d.data(), h + kHeaderSize, known);
+    if (known < d.size() && file_.read(d.data() + known, d.size() - known, kHeaderSize + known) < d.size() - known)
+        file_.corrupt("file ends inside the header");
     int offset = 1;
     std::size_t at = 0;
     for (;; at += kDescriptorSize) {
@@ -113,11 +120,37 @@ Table::~Table() = default;
 
 const char* Table::record(std::uint32_t n) {
     if (n < 1 || n > count_) file_.corrupt("record number out of range");
-    if (n < first_cached_ || n >= first_cached_ + cached_) {
+    std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
+    std::uint64_t end = at + static_cast<std::uint64_t>(record_length_);
+    bool in_block = n >= first_cached_ && n < first_cached_ + cached_;
+    bool sequential = cached_ > 0 && n == first_cached_ + cached_;
+    // A shared table is mapped at once; an exclusive one at its first jump
+    // away from the block last read, so that opening and a scan in record
+    // order cost the same for any size.
+    if (!map_refused_ && (map_ || shared_ || (cached_ > 0 && !in_block && !sequential))) {
+        if (end > map_.size()) {
+            // The whole table and room for it to grow by half: appends
+            // seldom need a new map. Only records the header counts are read
+            // from it, and those are on disk.
+            std::uint64_t table = header_length_ + static_cast<std::uint64_t>(count_) * record_length_;
+            map_ = FileMap();
+            map_ = file_.map(table + table / 2 + kBlockBytes);
+            map_refused_ = !map_;
+        }
+        if (map_) {
+            copy_.resize(static_cast<std::size_t>(record_length_));
+            // A record starts with its delete flag, never a zero byte, unless
+            // the file was cut short and the map reads zeros past its end.
+            if (!map_.read(copy_.data(), at, copy_.size()) || (copy_[0] == '\0' && file_.size_now() < end))
+                file_.fail(EDB_READ, 30);  // read fault
+            return copy_.data();
+        }
+    }
+    if (shared_) in_block = sequential = false;  // another process may have written since
+    if (!in_block) {
         // A jump reads a small block; each block that follows the previous
         // one doubles the size, so that a scan soon reads large blocks and
         // opening (a read of the first record) costs the same for any size.
-        bool sequential = cached_ > 0 && n == first_cached_ + cached_;
         std::size_t bytes = sequential ? std::min(kBlockBytes, cache_.size() * 2) : kFirstBlockBytes;
         std::uint32_t per_block =
             std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));

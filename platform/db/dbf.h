@@ -64,7 +64,12 @@ public:
     int day() const { return day_; }
 
     // Record n (1 to record_count()): a pointer to its record_length() bytes,
-    // valid until the next call on this table. Throws EDB_READ, with DOS
+    // valid until the next call on this table. Records are copied from a
+    // map of the file where the host gives one, which shows every write at
+    // once, this process's or another's; otherwise they come from the last
+    // block read, which this table's writes keep up to date, and a shared
+    // table reads the record anew at each call, so that another process's
+    // writes are seen at the next record move. Throws EDB_READ, with DOS
     // error 30 (a read fault) for a file cut short since it was opened.
     const char* record(std::uint32_t n);
 
@@ -84,6 +89,7 @@ private:
 
     File file_;
     bool read_only_ = false;
+    bool shared_ = false;
     std::uint8_t version_ = 0x03;
     bool memo_ = false;
     int year_ = 0, month_ = 0, day_ = 0;
@@ -91,7 +97,13 @@ private:
     int header_length_ = 0;
     int record_length_ = 0;
     std::vector<Field> fields_;
-    // Records first_cached_ .. first_cached_ + cached_ - 1 read in one block.
+    // The file mapped from its start, with room to grow; map_refused_ once
+    // the seam could not map it.
+    FileMap map_;
+    bool map_refused_ = false;
+    std::vector<char> copy_;  // the record last copied from the map
+    // Without a map: records first_cached_ .. first_cached_ + cached_ - 1
+    // read in one block.
     std::vector<char> cache_;
     std::uint32_t first_cached_ = 0;
     std::uint32_t cached_ = 0;

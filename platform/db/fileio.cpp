@@ -1,11 +1,17 @@
 #include "platform/db/fileio.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "platform/dos/dos.h"
 
@@ -23,10 +29,10 @@ public:
         int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
         *fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
         if (*fd < 0) return dos::error_from_errno(errno);
+        // The flag stays: it changes nothing for a regular file, where reads,
+        // writes and the locks taken without waiting behave the same.
         struct stat st {};
         int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : 5;
-        if (err == 0 && ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0)
-            err = dos::error_from_errno(errno);
         if (err != 0) {
             ::close(*fd);
             *fd = -1;
@@ -78,6 +84,18 @@ public:
 
     int close(int fd) override {
         return ::close(fd) == 0 || errno == EINTR ? 0 : dos::error_from_errno(errno);
+    }
+
+    // A shared map of a file open for reading shows every write to it.
+    int map(int fd, std::uint64_t bytes, const void** at) override {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) return dos::error_from_errno(errno);
+        *at = p;
+        return 0;
+    }
+
+    void unmap(const void* at, std::uint64_t bytes) override {
+        ::munmap(const_cast<void*>(at), static_cast<std::size_t>(bytes));
     }
 };
 
@@ -148,6 +166,82 @@ void File::write(const void* from, std::size_t n, std::uint64_t at) const {
     std::size_t put = 0;
     if (int err = host_files().write_at(fd_, from, n, at, &put)) fail(EDB_WRITE, err);
     if (put < n) fail(EDB_WRITE, 29);  // the disk took no more: a write fault
+}
+
+FileMap File::map(std::uint64_t bytes) const {
+    FileMap m;
+    const void* at = nullptr;
+    if (bytes > 0 && host_files().map(fd_, bytes, &at) == 0) {
+        m.files_ = &host_files();
+        m.at_ = static_cast<const char*>(at);
+        m.bytes_ = bytes;
+    }
+    return m;
+}
+
+namespace {
+
+// A read from a map past the end of its file raises SIGBUS. A read that
+// asks for it runs with a jump set, and the handler jumps back there; any
+// other SIGBUS goes to the action that was in force before, by putting it
+// back and letting the faulting instruction run again.
+sigjmp_buf* volatile g_bus_jump = nullptr;
+struct sigaction g_bus_before {};
+
+void on_bus(int, siginfo_t*, void*) {
+    if (g_bus_jump) siglongjmp(*g_bus_jump, 1);
+    ::sigaction(SIGBUS, &g_bus_before, nullptr);
+}
+
+void catch_bus() {
+    static const bool installed = [] {
+        struct sigaction on {};
+        on.sa_sigaction = on_bus;
+        on.sa_flags = SA_SIGINFO | SA_NODEFER;  // the jump leaves nothing blocked
+        sigemptyset(&on.sa_mask);
+        return ::sigaction(SIGBUS, &on, &g_bus_before) == 0;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
+bool FileMap::read(void* to, std::uint64_t at, std::size_t n) const {
+    catch_bus();
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) {
+        g_bus_jump = nullptr;
+        return false;
+    }
+    g_bus_jump = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, at_ + at, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_bus_jump = nullptr;
+    return true;
+}
+
+FileMap::~FileMap() {
+    if (at_) files_->unmap(at_, bytes_);
+}
+
+FileMap::FileMap(FileMap&& other) noexcept
+    : files_(other.files_), at_(std::exchange(other.at_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+FileMap& FileMap::operator=(FileMap&& other) noexcept {
+    if (this != &other) {
+        if (at_) files_->unmap(at_, bytes_);
+        files_ = other.files_;
+        at_ = std::exchange(other.at_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+std::uint64_t File::size_now() const {
+    std::uint64_t bytes = 0;
+    if (int err = host_files().size(fd_, &bytes)) fail(EDB_READ, err);
+    return bytes;
 }
 
 void File::empty() const {

@@ -34,6 +34,16 @@ public:
     // violation, when another open holds one that conflicts.
     virtual int lock(int fd, Lock how) = 0;
     virtual int close(int fd) = 0;
+    // Maps the file's first `bytes` bytes for reading, more than it holds
+    // if need be: *at their first byte. The map shows the file's bytes as
+    // they are written, by this process or another, and a byte past the
+    // file's end must not be read. Returns 0 or the DOS error; a seam that
+    // cannot map answers 1 (invalid function), and the file is then read.
+    virtual int map(int fd, std::uint64_t bytes, const void** at) {
+        (void)fd, (void)bytes, (void)at;
+        return 1;
+    }
+    virtual void unmap(const void* at, std::uint64_t bytes) { (void)at, (void)bytes; }
 };
 
 // The seam in force, and the host's own implementation behind it.
@@ -74,6 +84,32 @@ struct Failure {
     std::string detail;  // for a corruption: what was wrong, in English
 };
 
+class File;
+
+// A read-only map of a file's first bytes (see HostFiles::map), given back
+// when the object ends; empty where the seam cannot map.
+class FileMap {
+public:
+    FileMap() = default;
+    ~FileMap();
+    FileMap(FileMap&& other) noexcept;
+    FileMap& operator=(FileMap&& other) noexcept;
+
+    explicit operator bool() const { return at_ != nullptr; }
+    std::uint64_t size() const { return bytes_; }
+    // Copies n bytes at offset `at` (within size()); false when the file
+    // no longer holds the page they start or end in: it was cut short by a
+    // program that ignored its lock. (Bytes past a cut within its last page
+    // read as zeros.)
+    bool read(void* to, std::uint64_t at, std::size_t n) const;
+
+private:
+    friend class File;
+    HostFiles* files_ = nullptr;  // the seam that made the map
+    const char* at_ = nullptr;
+    std::uint64_t bytes_ = 0;
+};
+
 // An open host file and the DOS handle it holds, both given back when the
 // object ends. Every failure throws a Failure naming the file.
 class File {
@@ -90,6 +126,8 @@ public:
 
     // The size the file had when it was opened.
     std::uint64_t size() const { return size_; }
+    // Its size now. Throws EDB_READ.
+    std::uint64_t size_now() const;
 
     // Reads up to n bytes at offset `at`: returns the bytes read, fewer than
     // n where the file ends. Throws EDB_READ.
@@ -97,6 +135,9 @@ public:
     // Writes n bytes at offset `at`. Throws EDB_WRITE, with DOS error 29 (a
     // write fault) when the disk takes fewer bytes.
     void write(const void* from, std::size_t n, std::uint64_t at) const;
+    // Maps the file's first `bytes` bytes; an empty map when the seam
+    // cannot.
+    FileMap map(std::uint64_t bytes) const;
     // Empties a file being made. Throws EDB_CREATE.
     void empty() const;
     // Takes the whole file's lock. Throws `subcode` (the open's or the

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/db/fileio.h"
 #include "platform/dos/dos.h"
@@ -199,16 +201,16 @@ namespace {
 class Builder {
 public:
     Builder(const File& file, int key_size, int max_items, const std::string& keys,
-            const std::vector<std::uint32_t>& recnos, const std::vector<std::uint32_t>& order)
-        : file_(file), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos), order_(order) {
+            const std::vector<std::uint32_t>& recnos)
+        : file_(file), key_size_(key_size), max_(max_items), keys_(keys), recnos_(recnos) {
         // capacity_[h]: keys in a full tree of height h.
         capacity_.push_back(0);
-        while (capacity_.back() < order.size())
+        while (capacity_.back() < recnos.size())
             capacity_.push_back(static_cast<std::uint64_t>(max_) + (max_ + 1ull) * capacity_.back());
     }
 
     std::uint32_t build() {
-        std::uint32_t root = page(static_cast<int>(capacity_.size()) - 1, order_.size());
+        std::uint32_t root = page(static_cast<int>(capacity_.size()) - 1, recnos_.size());
         flush();
         return root;
     }
@@ -225,9 +227,9 @@ private:
             std::size_t s = slot_offset(max_, key_size_ + 8, k);
             put32(raw.data() + s, child);
             if (with_key) {
-                std::uint32_t i = order_[taken_++];
+                std::size_t i = taken_++;
                 put32(raw.data() + s + 4, recnos_[i]);
-                std::memcpy(raw.data() + s + 8, keys_.data() + static_cast<std::size_t>(i) * key_size_, static_cast<std::size_t>(key_size_));
+                std::memcpy(raw.data() + s + 8, keys_.data() + i * static_cast<std::size_t>(key_size_), static_cast<std::size_t>(key_size_));
                 ++k;
             }
         };
@@ -264,7 +266,6 @@ private:
     int key_size_, max_;
     const std::string& keys_;
     const std::vector<std::uint32_t>& recnos_;
-    const std::vector<std::uint32_t>& order_;
     std::vector<std::uint64_t> capacity_;
     std::size_t taken_ = 0;
     std::uint64_t next_ = page_size;
@@ -272,33 +273,110 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-// The keys' order: by key bytes, then by record number. Sorting 8-byte
-// big-endian prefixes first keeps most comparisons inside the sort array.
-std::vector<std::uint32_t> sorted_order(const std::string& keys, const std::vector<std::uint32_t>& recnos,
-                                        int key_size) {
-    struct Item {
-        std::uint64_t prefix;
-        std::uint32_t index;
+// Sorts keys (size bytes each) with their record numbers by key bytes,
+// then by record number, then as given. Each key is sorted as one item that
+// holds it whole with its record number and position, packed as big-endian
+// 64-bit words, so that comparing items compares whole words and never
+// reaches back into the key store: repeated keys and keys sharing a long
+// prefix cost what distinct ones do. The sorted keys are then laid back in
+// order, for the tree to be written from front to back.
+template <std::size_t Words>
+struct SortItem {
+    std::array<std::uint64_t, Words> w;
+};
+
+std::uint64_t big_endian(std::uint64_t word) {
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
+// Sorts items that are equal in their words before k: a three-way
+// quicksort on word k, the items equal in it sorted on word k + 1, so that
+// repeated keys and long shared prefixes take one pass per word instead of
+// a comparison of every word each time. Past `depth` partitions (a run of
+// bad pivots), the rest is left to std::sort.
+template <std::size_t Words>
+void multikey_sort(SortItem<Words>* lo, SortItem<Words>* hi, std::size_t k, int depth) {
+    // Items compared from word k on: the words before it are equal.
+    auto before = [k](const SortItem<Words>& x, const SortItem<Words>& y) {
+        for (std::size_t j = k; j + 1 < Words; ++j)
+            if (x.w[j] != y.w[j]) return x.w[j] < y.w[j];
+        return x.w[Words - 1] < y.w[Words - 1];
     };
-    std::size_t size = static_cast<std::size_t>(key_size);
-    std::vector<Item> items(recnos.size());
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        std::uint64_t prefix = 0;
-        const auto* k = reinterpret_cast<const std::uint8_t*>(keys.data()) + i * size;
-        for (std::size_t b = 0; b < 8; ++b) prefix = prefix << 8 | (b < size ? k[b] : 0);
-        items[i] = {prefix, i};
-    }
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (size > 8) {
-            int c = std::memcmp(keys.data() + a.index * size + 8, keys.data() + b.index * size + 8, size - 8);
-            if (c != 0) return c < 0;
+    while (hi - lo > 16) {
+        if (k + 1 == Words || depth-- == 0) {
+            std::sort(lo, hi, before);
+            return;
         }
-        return recnos[a.index] != recnos[b.index] ? recnos[a.index] < recnos[b.index] : a.index < b.index;
-    });
-    std::vector<std::uint32_t> order(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
-    return order;
+        std::uint64_t a = lo->w[k], b = lo[(hi - lo) / 2].w[k], c = hi[-1].w[k];
+        std::uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        SortItem<Words>*lt = lo, *i = lo, *gt = hi;
+        while (i < gt) {
+            if (i->w[k] < pivot) std::swap(*lt++, *i++);
+            else if (i->w[k] > pivot) std::swap(*i, *--gt);
+            else ++i;
+        }
+        multikey_sort(lt, gt, k + 1, depth);
+        // The smaller side by recursion, the larger by the loop.
+        if (lt - lo < hi - gt) {
+            multikey_sort(lo, lt, k, depth);
+            lo = gt;
+        } else {
+            multikey_sort(gt, hi, k, depth);
+            hi = lt;
+        }
+    }
+    std::sort(lo, hi, before);
+}
+
+template <std::size_t Words>
+void sort_items(std::string& keys, std::vector<std::uint32_t>& recnos, std::size_t size) {
+    std::vector<SortItem<Words>> items(recnos.size());
+    // The key padded with zeros, then the record number and the position as
+    // the last word.
+    std::array<unsigned char, Words * 8> bytes{};
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        std::memcpy(bytes.data(), keys.data() + i * size, size);
+        for (std::size_t k = 0; k + 1 < Words; ++k) {
+            std::memcpy(&items[i].w[k], bytes.data() + k * 8, 8);
+            items[i].w[k] = big_endian(items[i].w[k]);
+        }
+        items[i].w[Words - 1] = static_cast<std::uint64_t>(recnos[i]) << 32 | i;
+    }
+    multikey_sort(items.data(), items.data() + items.size(), 0, 2 * std::bit_width(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t k = 0; k + 1 < Words; ++k) {
+            std::uint64_t word = big_endian(items[i].w[k]);
+            std::memcpy(bytes.data() + k * 8, &word, 8);
+        }
+        std::memcpy(keys.data() + i * size, bytes.data(), size);
+        recnos[i] = static_cast<std::uint32_t>(items[i].w[Words - 1] >> 32);
+    }
+}
+
+// The sort of each item width: the key rounded up to words, and one more.
+template <std::size_t... Extra>
+void sort_keys(std::string& keys, std::vector<std::uint32_t>& recnos, std::size_t size,
+               std::index_sequence<Extra...>) {
+    using Sort = void (*)(std::string&, std::vector<std::uint32_t>&, std::size_t);
+    static constexpr Sort sorts[] = {&sort_items<Extra + 2>...};
+    sorts[(size + 7) / 8 - 1](keys, recnos, size);
+}
+
+// Key sizes 1 to 256: 2 to 33 words.
+void sort_keys(std::string& keys, std::vector<std::uint32_t>& recnos, int key_size) {
+    sort_keys(keys, recnos, static_cast<std::size_t>(key_size), std::make_index_sequence<32>());
+}
+
+// Keeps the first of each run of equal keys (sorted).
+void keep_first_of_each(std::string& keys, std::vector<std::uint32_t>& recnos, std::size_t size) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < recnos.size(); ++i) {
+        if (kept > 0 && std::memcmp(keys.data() + (kept - 1) * size, keys.data() + i * size, size) == 0) continue;
+        std::memmove(keys.data() + kept * size, keys.data() + i * size, size);
+        recnos[kept++] = recnos[i];
+    }
+    keys.resize(kept * size);
+    recnos.resize(kept);
 }
 
 }  // namespace
@@ -315,16 +393,10 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
     ntx->max_items_ = ntx_max_items(layout.key_size);
     ntx->half_ = ntx->max_items_ / 2;
 
-    std::vector<std::uint32_t> order = sorted_order(keys.bytes_, keys.recnos_, layout.key_size);
-    if (layout.unique) {
-        std::size_t size = static_cast<std::size_t>(layout.key_size);
-        auto same = [&](std::uint32_t a, std::uint32_t b) {
-            return std::memcmp(keys.bytes_.data() + a * size, keys.bytes_.data() + b * size, size) == 0;
-        };
-        order.erase(std::unique(order.begin(), order.end(), same), order.end());
-    }
+    sort_keys(keys.bytes_, keys.recnos_, layout.key_size);
+    if (layout.unique) keep_first_of_each(keys.bytes_, keys.recnos_, static_cast<std::size_t>(layout.key_size));
     {
-        Builder builder(ntx->file_, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_, order);
+        Builder builder(ntx->file_, layout.key_size, ntx->max_items_, keys.bytes_, keys.recnos_);
         ntx->root_ = builder.build();
         ntx->file_size_ = builder.end();
         ntx->header_.assign(page_size, 0);

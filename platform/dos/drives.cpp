@@ -122,24 +122,32 @@ std::string join(const Drive& d, const std::vector<std::string>& parts) {
     return out.empty() ? "/" : out;
 }
 
-bool exists(const std::string& host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0;
-}
+// What one look-up of a name in a folder found.
+struct Entry {
+    std::string name;     // the host's name
+    bool folder = false;  // known to be a folder (false: a file, or not known)
+};
 
 // The host's own name of `name` (code page 437) in `folder`: as written, or
-// else the first, in byte order, of the entries equal to it letter case aside.
-std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
+// else the first, in byte order, of the entries equal to it letter case
+// aside. `*checked` tells whether `folder` is known to be a folder; when it
+// is not, and the name is not there as written, it is checked here, and
+// *checked is false when `folder` is none.
+std::optional<Entry> find_entry(const std::string& folder, std::string_view name, bool* checked) {
     std::string as_written = cp437::to_host(name);
-    if (exists(folder + "/" + as_written)) return as_written;
+    std::string path = folder + "/" + as_written;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return Entry{as_written, S_ISDIR(st.st_mode)};
+    if (!*checked && !(*checked = pc::host::is_folder(folder))) return std::nullopt;
+    if (lstat(path.c_str(), &st) == 0) return Entry{as_written, false};  // a dangling link
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return std::nullopt;
-    std::optional<std::string> best;
+    std::optional<Entry> best;
     while (dirent* entry = readdir(dir.get())) {
         std::string_view host_name = entry->d_name;
         if (host_name == "." || host_name == "..") continue;
-        if (same_name(cp437::from_host(host_name), name) && (!best || host_name < *best))
-            best = std::string(host_name);
+        if (same_name(cp437::from_host(host_name), name) && (!best || host_name < best->name))
+            best = Entry{std::string(host_name), entry->d_type == DT_DIR};
     }
     return best;
 }
@@ -159,7 +167,10 @@ Resolved failed(int error) {
 
 // Walks a DOS path from the drive's root or current directory. Every folder
 // on the way must exist; the last name need not. A name that is not found
-// is looked up again in its 8.3 form, as DOS cuts long names.
+// is looked up again in its 8.3 form, as DOS cuts long names. A path whose
+// names are all there as written, the usual case, costs one host call; the
+// walk otherwise asks the host once per name, and checks a folder only when
+// the look-up in it has not shown that it is one.
 Resolved resolve(std::string_view path) {
     Resolved r;
     char letter = state().current;
@@ -170,31 +181,50 @@ Resolved resolve(std::string_view path) {
     r.drive = drive(letter);
     if (!r.drive) return failed(15);
     bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    std::vector<std::string> start;
     if (!from_root)
-        for (auto part : components(r.drive->cwd, "/")) r.parts.emplace_back(part);
+        for (auto part : components(r.drive->cwd, "/")) start.emplace_back(part);
     auto names = components(path, "\\/");
+
+    // Every name as written, when none is "..", nor the null device at the end.
+    bool plain = names.empty() || !is_null_device(names.back());
+    r.parts = start;
+    for (auto name : names) {
+        plain = plain && name != "..";
+        if (name != ".") r.parts.push_back(cp437::to_host(name));
+    }
+    struct stat st;
+    if (plain && !names.empty() && stat(join(*r.drive, r.parts).c_str(), &st) == 0) return r;
+
+    r.parts = std::move(start);
+    bool checked = false;  // join(*r.drive, r.parts) known to be a folder
+    bool root_checked = false;
     for (std::size_t k = 0; k < names.size(); ++k) {
         auto name = names[k];
         bool last = k + 1 == names.size();
         if (name == ".") continue;
         if (name == "..") {
+            // The parent of a known folder is one; of an unknown one, unknown.
             if (r.parts.empty()) return failed(3);
             r.parts.pop_back();
             continue;
         }
         std::string folder = join(*r.drive, r.parts);
-        if (!pc::host::is_folder(folder)) return failed(3);
         if (last && is_null_device(name)) {
+            if (!checked && !pc::host::is_folder(folder)) return failed(3);
             r.null_device = true;
             return r;
         }
-        auto found = find_entry(folder, name);
+        auto found = find_entry(folder, name, &checked);
+        if (!found && !checked) return failed(3);
+        root_checked = true;  // a look-up in a folder below the root went through it
         if (!found && !valid_name(name)) return failed(3);
-        if (!found && short_name(name) != name) found = find_entry(folder, short_name(name));
+        if (!found && short_name(name) != name) found = find_entry(folder, short_name(name), &checked);
         if (!found && !last) return failed(3);
-        r.parts.push_back(found ? *found : cp437::to_host(short_name(name)));
+        r.parts.push_back(found ? found->name : cp437::to_host(short_name(name)));
+        checked = found && found->folder;
     }
-    if (!pc::host::is_folder(join(*r.drive, {}))) return failed(3);
+    if (!root_checked && !pc::host::is_folder(join(*r.drive, {}))) return failed(3);
     return r;
 }
 

@@ -106,6 +106,15 @@ const KindCase kinds[] = {
     {"character", 12, [](int r) { return pad("NOM" + std::to_string(r * 7919 % 997), 12); }},
     {"numeric", 8, [](int r) { return numeric_key((r * 7919 % 1999 - 999) / 4.0, 8, 2); }},
     {"date", 8, [](int r) { return DTOS(make_date(1990 + r * 31 % 40, 1 + r % 12, 1 + r * 13 % 28)); }},
+    // Few distinct values, long shared prefixes, bytes above 7Fh, widths
+    // on either side of 8 bytes, and the widest key.
+    {"town", 25, [](int r) { return pad(r % 3 ? "SAINT-ETIENNE" : "SAINT-DENIS", 25); }},
+    {"shared prefix", 20, [](int r) { return pad("MARTIN" + std::string(r % 3, 'E') + std::to_string(r % 7), 20); }},
+    {"one byte", 1, [](int r) { return std::string(1, static_cast<char>('A' + 2 * (r % 3))); }},
+    {"high bytes", 9, [](int r) {
+         return std::string(8, static_cast<char>(0x80 + r % 2)) + static_cast<char>(r % 3 ? 0xFE : 0x01);
+     }},
+    {"widest", 256, [](int r) { return pad(std::string(200, 'X') + std::to_string(r % 13), 256); }},
 };
 
 TEST_F(NtxFiles, CreatedIndexScansAndSeeksInKeyOrder) {

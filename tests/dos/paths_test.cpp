@@ -71,6 +71,56 @@ TEST_F(Paths, MapsDosPathsToHostFiles) {
     EXPECT_EQ(error, 3);
 }
 
+// Deep paths: the names as written, folded, cut to 8.3, through ".." and
+// links, found the same way at every depth, and a folder missing anywhere.
+TEST_F(Paths, DeepPathsResolveAtEveryLevel) {
+    make_file("Un/Deux/Trois/Quatre/Table.DBF");
+    make_file("Un/Deux/Trois/Quatre/t.dbf");
+    make_file("Un/Deux/Trois/Quatre/T.DBF");
+    make_file("Un/Deux/Trois/Quatre/LONGNAME.DBF");
+    make_file("Un/Deux/Trois/Quatre/fichier");
+    make_file("Longfoldername/Encorelongue/Troisiemelongue/Quatriemelongue/Cinquieme/Fin.txt");
+    ASSERT_EQ(symlink("Un/Deux", host("Lien").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", host("Un/Deux/Trois/Quatre/DANGLING").c_str()), 0);
+    struct Case {
+        const char* dos;
+        const char* host;  // below the mapped folder; "" for an error
+        int error;
+    };
+    const Case cases[] = {
+        {"T:\\Un\\Deux\\Trois\\Quatre\\Table.DBF", "Un/Deux/Trois/Quatre/Table.DBF", 0},  // as written
+        {"T:\\UN\\DEUX\\TROIS\\QUATRE\\TABLE.DBF", "Un/Deux/Trois/Quatre/Table.DBF", 0},  // folded at each level
+        {"T:\\Un\\DEUX\\Trois\\quatre\\Table.DBF", "Un/Deux/Trois/Quatre/Table.DBF", 0},  // folded at some
+        {"T:\\Un\\Deux\\Trois\\Quatre\\t.dbf", "Un/Deux/Trois/Quatre/t.dbf", 0},          // as written first
+        {"T:\\Un\\Deux\\Trois\\Quatre\\T.DBF", "Un/Deux/Trois/Quatre/T.DBF", 0},
+        {"T:\\Un\\Deux\\Trois\\Quatre\\T.dbf", "Un/Deux/Trois/Quatre/T.DBF", 0},          // else first in byte order
+        {"T:\\Un\\Deux\\Trois\\Quatre\\LONGNAMEX.DBF", "Un/Deux/Trois/Quatre/LONGNAME.DBF", 0},  // 8.3 form
+        {"T:\\Un\\Deux\\Trois\\Quatre\\NOUVELLE.DBF", "Un/Deux/Trois/Quatre/NOUVELLE.DBF", 0},   // need not exist
+        {"T:\\Un\\Deux\\Trois\\Quatre\\DANGLING", "Un/Deux/Trois/Quatre/DANGLING", 0},   // a link to nothing
+        {"T:\\LIEN\\Trois\\Quatre\\Table.DBF", "Lien/Trois/Quatre/Table.DBF", 0},        // through a link
+        {"T:\\Un\\Deux\\..\\Deux\\Trois\\Quatre\\Table.DBF", "Un/Deux/Trois/Quatre/Table.DBF", 0},
+        {"T:\\Un\\Deux\\.\\Trois\\Quatre\\Table.DBF", "Un/Deux/Trois/Quatre/Table.DBF", 0},
+        {"T:\\Longfoldername\\Encorelongue\\Troisiemelongue\\Quatriemelongue\\Cinquieme\\Fin.txt",
+         "Longfoldername/Encorelongue/Troisiemelongue/Quatriemelongue/Cinquieme/Fin.txt", 0},
+        {"T:\\LONGFOLDERNAME\\ENCORELONGUE\\TROISIEMELONGUE\\QUATRIEMELONGUE\\CINQUIEME\\FIN.TXT",
+         "Longfoldername/Encorelongue/Troisiemelongue/Quatriemelongue/Cinquieme/Fin.txt", 0},
+        {"T:\\Un\\Deux\\Trois\\Quatre\\NUL", "", 0},                      // the null device, folder there
+        {"T:\\Un\\Deux\\Trois\\Manque\\NUL", "", 3},
+        {"T:\\Un\\Deux\\Trois\\Manque\\Table.DBF", "", 3},               // missing at the last level
+        {"T:\\Manque\\Deux\\Trois\\Quatre\\Table.DBF", "", 3},           // missing at the first
+        {"T:\\Un\\Manque\\..\\Deux\\Trois\\Quatre\\Table.DBF", "", 3},   // ".." does not skip a missing folder
+        {"T:\\Un\\Deux\\Trois\\Quatre\\fichier\\Table.DBF", "", 3},      // a file as folder
+        {"T:\\Un\\Deux\\Trois\\Quatre\\Table.DBF\\X", "", 3},
+    };
+    for (const auto& c : cases) {
+        int error = -1;
+        std::string got = host_path(c.dos, &error);
+        EXPECT_EQ(error, c.error) << c.dos;
+        std::string want = c.error ? "" : *c.host ? host(c.host) : "/dev/null";
+        EXPECT_EQ(got, want) << c.dos;
+    }
+}
+
 TEST_F(Paths, NulIsTheNullDeviceInEveryExistingFolder) {
     for (const char* path : {"\\NUL", "T:\\DATA\\NUL", "nul.txt", "C:\\NUL"}) {
         int error = -1;

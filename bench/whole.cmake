@@ -1,0 +1,15 @@
+# Whole-process benchmarks: bench_table (this system) beside the C peers,
+# run in turn by bench_run.
+enable_language(C)
+add_executable(bench_table ${CMAKE_CURRENT_LIST_DIR}/table.cpp)
+target_link_libraries(bench_table PRIVATE gesterr_db)
+add_executable(bench_run ${CMAKE_CURRENT_LIST_DIR}/run.cpp)
+add_executable(floor_scan ${CMAKE_CURRENT_LIST_DIR}/peers/floor_scan.c)
+add_executable(floor_order ${CMAKE_CURRENT_LIST_DIR}/peers/floor_order.c)
+add_executable(floor_sort ${CMAKE_CURRENT_LIST_DIR}/peers/floor_sort.c)
+add_executable(shp_scan ${CMAKE_CURRENT_LIST_DIR}/peers/shp_scan.c)
+target_link_libraries(shp_scan PRIVATE shp)
+foreach(peer floor_scan floor_order floor_sort shp_scan)
+  target_compile_options(${peer} PRIVATE -O2)
+endforeach()
+add_dependencies(benchmarks bench_table bench_run floor_scan floor_order floor_sort shp_scan)

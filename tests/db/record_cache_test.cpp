@@ -1,0 +1,126 @@
+// Records read through the table's map or its last block: what they give
+// after this process's writes, after appends past the map, and after
+// another process's writes to a shared table, with the host's seam (which
+// maps the file) and with one that cannot map (blocks are read).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+#include "db_test_support.h"
+#include "faulty_files.h"
+#include "platform/db/dbf.h"
+#include "platform/rt/text.h"
+
+namespace gesterr::test {
+namespace {
+
+class RecordCache : public TablesTest {
+protected:
+    // A table of n records NOM = "N<r>", left closed: 3000 of them span
+    // several blocks, so that a jump maps the table.
+    void make(int n) {
+        std::vector<Array> rows;
+        for (int r = 1; r <= n; ++r) rows.push_back({"N" + std::to_string(r)});
+        make_table("CACHE", {Value::array({"NOM", "C", 10, 0})}, rows);
+        db::close_all();
+    }
+    std::string name_of(int recno) {
+        DBGOTO(recno);
+        return RTRIM(FIELDGET(1).text());
+    }
+    // Reads every record, so that the map or a block holds them.
+    void scan() {
+        for (DBGOTOP(); !EOF(); DBSKIP()) FIELDGET(1);
+    }
+};
+
+struct SeamCase {
+    const char* name;
+    bool maps;    // the host's seam; otherwise one that cannot map
+    bool shared;  // the table opened shared; otherwise exclusive
+};
+const SeamCase seams[] = {
+    {"mapped, exclusive", true, false},
+    {"mapped, shared", true, true},
+    {"read in blocks, exclusive", false, false},
+    {"read in blocks, shared", false, true},
+};
+
+TEST_F(RecordCache, RecordsShowThisProcessWrites) {
+    for (const auto& seam : seams) {
+        SCOPED_TRACE(seam.name);
+        make(3000);
+        std::optional<FaultyFiles> refusing;
+        if (!seam.maps) refusing.emplace();
+        ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, seam.shared, false));
+        scan();
+        // A record changed, then read again after moving away.
+        DBGOTO(150);
+        FIELDPUT(1, "CHANGED");
+        DBCOMMIT();
+        EXPECT_EQ(name_of(1), "N1");
+        EXPECT_EQ(name_of(150), "CHANGED");
+        EXPECT_EQ(name_of(151), "N151");
+        // Appends well past what the map or the block held when read.
+        for (int r = 3001; r <= 20000; ++r) {
+            DBAPPEND();
+            FIELDPUT(1, "A" + std::to_string(r));
+        }
+        DBCOMMIT();
+        EXPECT_EQ(name_of(20000), "A20000");
+        EXPECT_EQ(name_of(3000), "N3000");
+        EXPECT_EQ(name_of(3001), "A3001");
+        int seen = 0;
+        for (DBGOTOP(); !EOF(); DBSKIP()) ++seen;
+        EXPECT_EQ(seen, 20000);
+        // A deletion shows in the flag byte.
+        DBGOTO(2);
+        DBDELETE();
+        DBCOMMIT();
+        DBGOTO(1);
+        DBGOTO(2);
+        EXPECT_TRUE(DELETED());
+        db::close_all();
+    }
+}
+
+TEST_F(RecordCache, SharedTableShowsAnotherProcessWritesAtTheNextMove) {
+    for (const auto& seam : seams) {
+        if (!seam.shared) continue;
+        SCOPED_TRACE(seam.name);
+        make(3000);
+        std::optional<FaultyFiles> refusing;
+        if (!seam.maps) refusing.emplace();
+        ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, true, false));
+        scan();
+        EXPECT_EQ(name_of(2), "N2");
+        for (int recno : {2, 2999}) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                // The other process: its own open of the table, shared.
+                int status = 1;
+                try {
+                    auto other = db::Table::open(host("CACHE.DBF"), db::Access{false, true});
+                    std::string bytes(other->record(static_cast<std::uint32_t>(recno)), 11);
+                    bytes.replace(1, 10, "OTHER     ");
+                    other->write(static_cast<std::uint32_t>(recno), bytes.data());
+                    status = 0;
+                } catch (...) {
+                }
+                ::_exit(status);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_EQ(status, 0);
+            EXPECT_EQ(name_of(recno - 1), "N" + std::to_string(recno - 1));
+            EXPECT_EQ(name_of(recno), "OTHER") << "record " << recno;
+        }
+        db::close_all();
+    }
+}
+
+}  // namespace
+}  // namespace gesterr::test
