@@ -1,5 +1,6 @@
 # make test   set up, build and run every test (ends with CTest's summary)
-# make demo   set up, build, make the demonstration tables and run the driver
+# make demo   set up, build the demonstration program and its tables, run it and
+#             explain its exit code in one line
 # make build  set up and build only
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  build and run the benchmarks
@@ -38,8 +39,9 @@ build: setup $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-demo: build
-	cd $(BUILD)/demo && ./demo
+demo: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target demo
+	@sh tools/run_demo.sh $(BUILD)/demo
 
 sanitize: setup
 	cmake -S . -B $(SANBUILD) -G Ninja -DGESTERR_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
@@ -50,6 +52,8 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/bench_run $(BUILD)/bench
 	$(BUILD)/bench/bench_index
+	$(BUILD)/bench/bench_demo
+	$(BUILD)/bench/bench_report
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

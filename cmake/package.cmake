@@ -7,9 +7,8 @@ set(GESTERR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gesterr)
 set(GESTERR_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/gesterr)
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/machines DESTINATION ${GESTERR_DATA_INSTALL_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/data/exemple.txt ${CMAKE_SOURCE_DIR}/data/info.txt
-        ${CMAKE_SOURCE_DIR}/data/villes.txt
-        DESTINATION ${GESTERR_DATA_INSTALL_DIR})
+file(GLOB table_fixtures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt)
+install(FILES ${table_fixtures} DESTINATION ${GESTERR_DATA_INSTALL_DIR})
 
 install(EXPORT gesterr-targets NAMESPACE gesterr:: DESTINATION ${GESTERR_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/gesterr-config.cmake.in

@@ -18,18 +18,19 @@ namespace gesterr {
 namespace {
 
 // True when a variable's name tells that its value is a secret: it holds
-// one of the words below, or KEY as a part of its own (API_KEY, KEY_ID),
-// in any letter case.
+// one of the words below, or KEY or AUTH as a part of its own (API_KEY,
+// KEY_ID, HTTP_AUTH, but not KEYBOARD or AUTHOR), in any letter case.
 bool secret_name(std::string_view name) {
     const std::string upper = UPPER(name);
     for (std::string_view word : {"PASSWORD", "PASSWD", "SECRET", "TOKEN", "CREDENTIAL", "PRIVATE",
-                                  "COOKIE", "SESSION", "AUTH"})
+                                  "COOKIE", "SESSION"})
         if (upper.find(word) != std::string::npos) return true;
     const auto letter_or_digit = [&](std::size_t i) {
         return i < upper.size() && ((upper[i] >= 'A' && upper[i] <= 'Z') || (upper[i] >= '0' && upper[i] <= '9'));
     };
-    for (std::size_t at = upper.find("KEY"); at != std::string::npos; at = upper.find("KEY", at + 1))
-        if ((at == 0 || !letter_or_digit(at - 1)) && !letter_or_digit(at + 3)) return true;
+    for (std::string_view part : {"KEY", "AUTH"})
+        for (std::size_t at = upper.find(part); at != std::string::npos; at = upper.find(part, at + 1))
+            if ((at == 0 || !letter_or_digit(at - 1)) && !letter_or_digit(at + part.size())) return true;
     return false;
 }
 

@@ -10,15 +10,20 @@ out=$(cd "$2" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/picturesXXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# picture NAME PROGRAM KEYS SCREEN: runs PROGRAM (a path under the build
-# folder) from its folder with the key script KEYS and draws its screen dump
-# number SCREEN (0001 is the first wait for a key) as NAME.png.
+# picture NAME PROGRAM KEYS SCREEN [ABSENT]: runs PROGRAM (a path under the
+# build folder) from a copy of its folder, without the file ABSENT when one
+# is named, with the key script KEYS, and draws its screen dump number SCREEN
+# (0001 is the first wait for a key) as NAME.png. Drive C: is the copied
+# folder, so that a path on the screen is the same in every run.
 picture() {
     rm -rf "$work/run"
     mkdir -p "$work/run/screens"
     cp -r "$(dirname "$build/$2")" "$work/run/folder"
+    [ -z "${5:-}" ] || rm "$work/run/folder/$5"
+    printf '[dos]\ndrive.C = "%s"\n' "$work/run/folder" > "$work/run/machine.profile"
     (cd "$work/run/folder" &&
-     MORVANE_KEYS=$3 MORVANE_SCREENS="$work/run/screens" "./$(basename "$2")" </dev/null >/dev/null 2>&1) || :
+     MORVANE_MACHINE="$work/run/machine.profile" MORVANE_KEYS=$3 MORVANE_SCREENS="$work/run/screens" \
+     "./$(basename "$2")" </dev/null >/dev/null 2>&1) || :
     if [ ! -f "$work/run/screens/$4.bin" ]; then
         echo "make_pictures: $1: the run of $2 with '$3' dumped no screen $4" >&2
         exit 1
@@ -27,4 +32,10 @@ picture() {
     echo "$out/$1.png"
 }
 
+# The demonstration's string overflow: the dialog, then after "Q" and the
+# report, the closing notice.
 picture error-dialog demo/demo 'Q{WAIT}{ENTER}' 0001
+picture saisie-form examples/saisie/saisie '{ENTER}{ESC}' 0002
+picture closing-notice demo/demo 'Q{WAIT}{ENTER}' 0003
+# The data-entry example without its towns' table: leaving VILLE opens it.
+picture saisie-dialog examples/saisie/saisie '{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}' 0004 VILLES.DBF

@@ -1,5 +1,6 @@
 # IBM PC/AT (1985): 80286, enhanced graphics adapter, one 5.25'' 1.2 MB
-# diskette drive, one serial port and a printer on LPT1.
+# diskette drive, a 20 MB hard disk, one serial port and a printer on LPT1,
+# no network.
 [memory]
 FFFF:000E = FCh            # model byte: PC/AT
 FE00:000E = "IBM"
@@ -18,3 +19,6 @@ int2f.share = no
 int33.mouse = no
 [dos]
 files = 30
+space.C = 512 4 4000 10405 # a 20 MB hard disk: 2 KB clusters, 8 MB free
+[runtime]
+netname = ""                # no network

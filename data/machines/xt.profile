@@ -1,5 +1,6 @@
 # IBM PC/XT (1983): 8088 without coprocessor, colour graphics adapter,
-# two 5.25'' 360 KB diskette drives, one serial port, no printer.
+# two 5.25'' 360 KB diskette drives, a 10 MB hard disk, one serial port, no
+# printer, no network.
 [memory]
 FFFF:000E = FEh            # model byte: PC/XT
 FE00:000E = "IBM"
@@ -19,3 +20,6 @@ int33.mouse = no
 int67.name = ""
 [dos]
 files = 20
+space.C = 512 8 1024 2586  # a 10 MB hard disk: 4 KB clusters, 4 MB free
+[runtime]
+netname = ""                # no network

@@ -79,15 +79,18 @@ bool EDITE_FICHE() {
 }  // namespace
 
 // The main procedure: EXEMPLE with its indexes, NOM controlling, on its first
-// record, then the form.
+// record, then the form, in the example's colours: white on blue, the field
+// being edited black on white, the others bright white on blue.
 void SAISIE() {
     Frame frame("SAISIE");
+    frame.here(); const std::string colours = SETCOLOR("W/B,N/W,N,N,W+/B");
     frame.here(); __DBUSE(true, Value(), "EXEMPLE", Value(), Value(), false);
     frame.here(); __DBSETIND("NOM");
     frame.here(); __DBSETIND("VILLE");
     frame.here(); DBGOTOP();
     frame.here(); EDITE_FICHE();
     frame.here(); DBCLOSEALL();
+    frame.here(); SETCOLOR(colours);
     frame.here(); __CLEAR();
 }
 

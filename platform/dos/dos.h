@@ -28,8 +28,8 @@ std::string host_folder(std::string_view dos_folder, int* error = nullptr);
 
 // The DOS form of a host path, "C:\home\ana\app", with the host's letter case
 // and bytes, through the drive whose folder holds it most closely. A relative
-// host path is taken from the host's current directory. "" when no drive
-// holds it.
+// host path is taken from the host's current directory (StartupError when
+// that cannot be read, as in start_drives). "" when no drive holds it.
 std::string dos_path(std::string_view host_path);
 
 // The DOS error number for a host errno: 0 for 0; ENOENT 2; ENOTDIR,

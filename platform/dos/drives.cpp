@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/dos/names.h"
 #include "platform/pc/host.h"
 #include "platform/pc/machine.h"
+#include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
 
 namespace gesterr::dos {
@@ -31,11 +35,14 @@ struct Drives {
     char current = 'C';
 };
 
+// The host's current folder, whatever its length. One that cannot be read
+// (removed, or a folder above it closed) is refused: taking any other folder
+// for it would open the wrong files.
 std::string host_cwd() {
-    std::string buffer(4096, '\0');
-    if (!getcwd(buffer.data(), buffer.size())) return "/";
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    if (!cwd)
+        throw StartupError{std::string("cannot read the current folder: ") + std::strerror(errno)};
+    return cwd.get();
 }
 
 // The non-empty parts of `text` between any of the separators.
@@ -81,8 +88,8 @@ int index_of(char letter) {
 }
 
 void lay_out(Drives& state, const std::map<char, std::string>& folders, char current) {
+    const std::string cwd = host_cwd();
     state = Drives{};
-    std::string cwd = host_cwd();
     for (const auto& [letter, folder] : folders) {
         int index = index_of(letter);
         if (index < 0) continue;

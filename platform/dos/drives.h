@@ -1,7 +1,8 @@
 // Drive letters over host folders: which folder each letter stands for, the
 // current drive, the current directory of every drive, volume labels and
 // disk space. The DOS-form path functions of dos.h resolve through this
-// table. Nothing here throws; the state is one per process.
+// table. The state is one per process. Nothing here throws, but for a host
+// current folder that cannot be read (see start_drives).
 #pragma once
 #include <map>
 #include <string>
@@ -58,7 +59,10 @@ std::string CURDIR(std::string_view drive = "");
 // Lays out the drives afresh: these letters and host folders only, no
 // labels, `current` the current drive (C: when it is not among them). A
 // drive whose folder holds the host's current directory has that folder as
-// its current directory; the others start at their root.
+// its current directory; the others start at their root. The host's current
+// folder is read whatever its length; when it cannot be read at all (it was
+// removed) this, and the functions that make a host path absolute, throw
+// StartupError, naming the cause.
 void start_drives(const std::map<char, std::string>& folders, char current);
 
 // Back to the defaults: start_drives({{'C', "/"}}, 'C').

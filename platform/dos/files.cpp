@@ -156,7 +156,9 @@ int open_handle(std::string_view path, const Opening& how) {
         return fail(32);
     }
     if (how.create && S_ISREG(st.st_mode)) {
-        if (ftruncate(fd, 0) != 0) {
+        // An empty file is left alone: on a journalling file system even a
+        // truncation that changes nothing waits for the journal.
+        if (st.st_size != 0 && ftruncate(fd, 0) != 0) {
             int err = errno;
             ::close(fd);
             return fail(error_from_errno(err));

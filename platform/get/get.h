@@ -94,7 +94,8 @@ bool READ();
 // the user was going. In the field:
 //  - characters go into the buffer where the template takes them, over the
 //    one at the cursor, or pushing the rest right after Insert, which flips
-//    SET(_SET_INSERT) and the Insert bit (80h) of the BIOS shift state; a
+//    SET(_SET_INSERT) (the keyboard has flipped the Insert bit 80h of the
+//    BIOS shift state already, as the BIOS does); a
 //    number's first character blanks the buffer and "." puts what was typed
 //    before the decimal point; typing into the last position leaves the field
 //    as Enter does unless SET(_SET_CONFIRM) is on;

@@ -22,7 +22,8 @@ public:
     // that long (0 polls). The screen is shown first. Empty when no key came
     // in time.
     virtual std::optional<KeyEvent> wait_key(std::optional<double> seconds) = 0;
-    // Sounds `hz` for `ticks` clock ticks (18.2 a second).
+    // Shows the screen as it is now, then sounds `hz` for `ticks` clock
+    // ticks (18.2 a second).
     virtual void tone(double hz, double ticks) = 0;
 };
 

@@ -58,8 +58,9 @@ bool ISCOLOR();
 // Blanks the whole screen in the standard colour, cursor at 0, 0.
 void __CLEAR();
 // Sounds a tone of `duration` clock ticks (18.2 a second). A terminal has no
-// tone generator: the terminal front end rings its bell whatever `frequency`
-// asks, and the scripted front end is silent.
+// tone generator: the terminal front end shows the screen as drawn so far,
+// then rings its bell whatever `frequency` asks; the scripted front end is
+// silent.
 void TONE(double frequency, double duration);
 
 }  // namespace gesterr

@@ -329,7 +329,10 @@ std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
     }
 }
 
+// The screen goes out first: the tone belongs to what is drawn now (a
+// dialog's beep), and its length is waited with that picture in view.
 void Terminal::tone(double, double ticks) {
+    present();
     beep();
     if (ticks > 0) napms(static_cast<int>(ticks * 1000 / 18.2));
 }

@@ -5,6 +5,14 @@ add_dependencies(test_demo demo)
 target_compile_definitions(test_demo PRIVATE DEMO_PROGRAM="$<TARGET_FILE:demo>")
 
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-add_test(NAME demo_tmux_dialog
-         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_demo.py $<TARGET_FILE:demo>)
-set_tests_properties(demo_tmux_dialog PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+foreach(run quit stop sigterm)
+  add_test(NAME demo_tmux_${run}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_demo.py $<TARGET_FILE:demo> ${run})
+  set_tests_properties(demo_tmux_${run} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endforeach()
+
+# The repository cloned afresh and its `make demo` run there, from nothing: a
+# build of its own, so it runs alone and takes its time.
+add_test(NAME demo_fresh_clone
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(demo_fresh_clone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)

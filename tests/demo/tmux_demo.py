@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs the demonstration program in a real terminal, a tmux pane of 80 x 25,
 from a temporary copy of its folder: its string overflow dialog must stand in
-the right cells and colours, and the quit choice must end the program with
-exit code 1 and leave the terminal as it was.
+the right cells and colours, be in view when its bell comes, and each way out
+must end the program with its exit code and leave the terminal as it was:
+quit writes ERREUR.LOG beside the program and shows the closing notice, which
+Enter ends; stop and SIGTERM while the dialog waits write no report.
 
-Usage: tmux_demo.py DEMO. Exit code 0 when it passes, 1 when it fails, 77 when
-tmux is not installed."""
+Usage: tmux_demo.py DEMO RUN. Exit code 0 when it passes, 1 when it fails, 77
+when tmux is not installed."""
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -83,12 +86,41 @@ def wrong_colours(escaped):
     return ""
 
 
-def run(demo):
+def notice_lines(folder):
+    """The lines of the closing notice that names the report beside the
+    program, `folder` being the program's folder."""
+    report = "C:" + os.path.join(folder, "ERREUR.LOG").replace("/", "\\")
+    return [" Quitter ", "Le fichier '%s' qui décrit" % report,
+            "l'erreur survenue dans l'application", "a été créé...",
+            "Prévenir le responsable informatique !", "Vous allez revenir sous DOS", "Ok"]
+
+
+def notice_missing(text, folder):
+    """'' when `text` shows every line of the closing notice, else the first
+    line it lacks."""
+    return next((line for line in notice_lines(folder) if line not in text), "")
+
+
+# How each run ends the program once the dialog waits, and whether it leaves
+# ERREUR.LOG beside the program.
+RUNS = {
+    # Q chooses quit: the report is written, then its closing notice waits
+    # for Enter.
+    "quit": dict(keys=["Q"], notice=True, code=1, report=True),
+    # S stops the operation; the driver has no recovery block, so the program ends.
+    "stop": dict(keys=["S"], code=0, report=False),
+    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, report=False),
+}
+
+
+def run(demo, c):
     tmux_test.DEADLINE[0] = time.monotonic() + 30
     work = tempfile.mkdtemp(prefix="gesterr-tmux-demo-")
     folder = os.path.join(work, "d")
-    shutil.copytree(os.path.dirname(demo), folder)
-    pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color")
+    # Without the report of an earlier run in the program's folder (make demo).
+    shutil.copytree(os.path.dirname(demo), folder, ignore=shutil.ignore_patterns("ERREUR.LOG"))
+    pane = tmux_test.Pane(folder, os.path.join(folder, os.path.basename(demo)), "tmux-256color",
+                          bell="bell")
     try:
         rows = dialog_rows()
         tmux_test.wait_for("the dialog", lambda: first_wrong_row(pane.lines(), rows),
@@ -98,45 +130,62 @@ def run(demo):
             raise tmux_test.Failure(wrong)
         if pane.display("#{cursor_flag}") != "0":
             raise tmux_test.Failure("the cursor is shown while the dialog waits")
+        # The dialog's beep is heard with the dialog in view.
+        bell = tmux_test.wait_for("the bell", lambda: pane.file("bell"),
+                                  lambda v: v is not None and v.count("\n") >= 24)
+        wrong = first_wrong_row(bell.split("\n"), rows)
+        if wrong:
+            raise tmux_test.Failure("the pane when the bell came: " + wrong)
 
-        # Q chooses quit; Enter is sent once the dialog has gone, for whatever
-        # the program may still wait for on its way out.
-        pane.tmux("send-keys", "-t", "t", "Q")
-        tmux_test.wait_for("the dialog to close",
-                           lambda: pane.file("done") is not None
-                           or "Problème" not in "\n".join(pane.lines()))
-        pane.tmux("send-keys", "-t", "t", "Enter")
+        if "signal" in c:
+            os.kill(int(tmux_test.wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
+        if c.get("keys"):
+            pane.tmux("send-keys", "-t", "t", *c["keys"])
+        if c.get("notice"):
+            tmux_test.wait_for("the closing notice",
+                               lambda: notice_missing("\n".join(pane.lines()), folder),
+                               lambda v: v == "")
+            if not os.path.isfile(os.path.join(folder, "ERREUR.LOG")):
+                raise tmux_test.Failure("no ERREUR.LOG beside the program under the notice")
+            # The notice's beep too is heard with the notice in view.
+            tmux_test.wait_for("the notice at the bell",
+                               lambda: notice_missing(pane.file("bell"), folder),
+                               lambda v: v == "")
+            pane.tmux("send-keys", "-t", "t", "Enter")
         tmux_test.wait_for("the end of the program", lambda: pane.file("done") is not None)
         code = int(pane.file("rc"))
-        if code != 1:
-            raise tmux_test.Failure("exit code %d, expected 1; standard error %r" %
-                                    (code, pane.file("err")))
+        if code != c["code"]:
+            raise tmux_test.Failure("exit code %d, expected %d; standard error %r" %
+                                    (code, c["code"], pane.file("err")))
         if pane.file("before") != pane.file("after"):
-            raise tmux_test.Failure("stty -a differs after the program:\n%s\n---\n%s" %
+            raise tmux_test.Failure("stty -g differs after the program:\n%s\n---\n%s" %
                                     (pane.file("before"), pane.file("after")))
         screen = "\n".join(pane.lines())
         if "MARK" not in screen or "┌" in screen:
             raise tmux_test.Failure("the pane after the program:\n" + screen)
         if pane.display("#{cursor_flag}") != "1":
             raise tmux_test.Failure("the cursor is hidden after the program")
+        if os.path.isfile(os.path.join(folder, "ERREUR.LOG")) != c["report"]:
+            raise tmux_test.Failure("ERREUR.LOG %s" % ("missing" if c["report"] else "written"))
     finally:
         pane.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: tmux_demo.py DEMO", file=sys.stderr)
+    if len(sys.argv) != 3 or sys.argv[2] not in RUNS:
+        print("usage: tmux_demo.py DEMO RUN; runs: " + " ".join(RUNS), file=sys.stderr)
         return 1
     if shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
+    name = sys.argv[2]
     try:
-        run(os.path.abspath(sys.argv[1]))
+        run(os.path.abspath(sys.argv[1]), RUNS[name])
     except tmux_test.Failure as e:
-        print("FAIL demo dialog: %s" % e)
+        print("FAIL demo %s: %s" % (name, e))
         return 1
-    print("ok demo dialog")
+    print("ok demo " + name)
     return 0
 
 

@@ -1,6 +1,13 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rt/config.h"
 
 #include "fixture.h"
 
@@ -175,6 +182,54 @@ TEST_F(Paths, DefaultsFollowTheHost) {
     EXPECT_EQ(drive_folder('C'), "/");
     EXPECT_EQ(current_directory('C'), expected);
     EXPECT_FALSE(drive_mapped('D'));
+}
+
+// Goes back to the test's current folder when the test ends, however it ends.
+struct CurrentFolderKept {
+    const std::string saved = std::filesystem::current_path();
+    ~CurrentFolderKept() { EXPECT_EQ(chdir(saved.c_str()), 0); }
+};
+
+// A current folder longer than any fixed buffer is still the current
+// directory of the drive that holds it: a relative name is looked for there,
+// where the host cannot reach (DOS error 3), never at the drive's root. One
+// that was removed stops the start.
+TEST_F(Paths, TheHostsCurrentFolderIsReadWhateverItsLength) {
+    CurrentFolderKept kept;
+    make_file("EXEMPLE.DBF");  // where a current folder taken for the root would lead
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    const std::string part(200, 'd');
+    constexpr int kDepth = 25;  // 5,025 bytes below the drive's folder
+    std::string dos_form;
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(part.c_str()), 0);
+        dos_form += (i ? "\\" : "") + part;
+    }
+    std::ofstream("EXEMPLE.DBF") << "";
+    start_drives({{'C', "/"}, {'T', root_}}, 'T');
+    EXPECT_EQ(current_directory('T'), dos_form);
+    int error = 0;
+    EXPECT_EQ(host_path("EXEMPLE.DBF", &error), "");
+    EXPECT_EQ(error, 3);
+    EXPECT_EQ(dos_path("EXEMPLE.DBF"), "T:\\" + dos_form + "\\EXEMPLE.DBF");
+
+    ASSERT_EQ(unlink("EXEMPLE.DBF"), 0);
+    ASSERT_EQ(rmdir(("../" + part).c_str()), 0);
+    try {
+        start_drives({{'C', "/"}, {'T', root_}}, 'T');
+        ADD_FAILURE() << "a removed current folder was accepted";
+    } catch (const StartupError& e) {
+        EXPECT_EQ(e.message, std::string("cannot read the current folder: ") + std::strerror(ENOENT));
+    }
+    EXPECT_EQ(current_directory('T'), dos_form);  // the drives stay as they were
+
+    // Paths this long are out of the file system's reach: back out one level at a time.
+    ASSERT_EQ(chdir(".."), 0);
+    for (int i = 1; i < kDepth; ++i) {
+        ASSERT_EQ(chdir(".."), 0);
+        ASSERT_EQ(rmdir(part.c_str()), 0);
+    }
 }
 
 TEST_F(Paths, StartingDrivesPlacesTheCurrentDirectoryInsideItsDrive) {

@@ -175,7 +175,7 @@ TEST_F(Read, MovingBetweenFields) {
         {"tab and down go on, the last field ends", "{TAB}{DOWN}w{ENTER}", true, "aa", "bb", "wc"},
         {"when false skips down", "{ENTER}w{ENTER}", false, "aa", "bb", "wc"},
         {"when false skips up", "{ENTER}{UP}w{PGDN}", false, "wa", "bb", "cc"},
-        {"up on the first field stays", "{UP}w{ESC}", true, "aa", "bb", "cc"},
+        {"up on the first field stays", "{UP}w{ENTER}{ENTER}{ENTER}", true, "wa", "bb", "cc"},
         {"esc keeps what was assigned before", "x{ENTER}y{ESC}", true, "xa", "bb", "cc"},
     };
     for (const auto& c : cases) {

@@ -107,7 +107,7 @@ bool shows(const test::Wait& w, const std::string& text) {
     return false;
 }
 
-TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreas) {
+TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
     ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
     ASSERT_TRUE(last_report_call());
     const ErrorObject& e = *last_report_call()->error;

@@ -60,7 +60,9 @@ cmake -S "$work/app" -B "$work/app/build" -G "$generator" -DCMAKE_CXX_COMPILER="
   || { cat "$work/app.log"; echo "FAIL the application does not build"; exit 1; }
 
 # Run from a folder of its own, which its table goes into: the dialog of the
-# data type error waits for a key, and "Q" ends the program with exit code 1.
+# data type error waits for a key, "Q" writes the report beside the
+# executable and its notice waits for a key, then the program ends with
+# exit code 1.
 mkdir "$work/run" "$work/screens"
 (cd "$work/run" && MORVANE_KEYS='Q{WAIT}{ENTER}' MORVANE_SCREENS="$work/screens" \
   "$work/app/build/clients" </dev/null >"$work/run.out" 2>&1)
@@ -72,6 +74,19 @@ for shown in "Erreur !" "-> Type de données" "Opération fautive" "-> FIELDPUT"
   grep -qF -- "$shown" "$work/screens/0001.txt" \
     || { cat "$work/screens/0001.txt"; say "the dialog lacks '$shown'"; }
 done
+
+report=$work/app/build/ERREUR.LOG
+[ -s "$report" ] || say "no ERREUR.LOG beside the executable"
+version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
+  "$(find "$prefix" -name gesterr-config-version.cmake)")
+grep -aqF "(gesterr $version)" "$report" || say "the report does not show the package's version $version"
+# The report is code page 437: the é of "Appelé" is one byte that is no UTF-8.
+line=$(grep -n 'FIELDPOS("SOLDE")' "$work/app/main.cpp" | cut -d: -f1)
+LC_ALL=C grep -aq "Appel. depuis  *: CLIENTS (ligne $line)" "$report" \
+  || say "the report's call stack lacks CLIENTS (ligne $line)"
+last=$(ls "$work/screens" | grep '\.txt$' | tail -1)
+grep -qF -- "build\\ERREUR.LOG' qui décrit" "$work/screens/$last" \
+  || { cat "$work/screens/$last"; say "the closing notice does not name the report"; }
 
 # The guide shows the application's files as they stand.
 for f in CMakeLists.txt main.cpp; do

@@ -65,6 +65,13 @@ const BadCase bad_cases[] = {
     {"[dos]\nlabel.C = \"A*B\"", "m.ini:2: label \"A*B\" holds a character DOS keeps out of labels"},
     {"[dos]\nlabel.C = \"TWELVE_CHARS\"", "m.ini:2: text \"TWELVE_CHARS\" longer than 11 characters"},
     {"[dos]\nlabel.C = \"X\"\ndrive.C = \"\"\ndrive.D = \"/\"\ncurrent = D", "m.ini:2: drive C: of label.C is not mapped"},
+    {"[dos]\nspace.C = 512 4 20000", "m.ini:2: 4 values expected after space.C ="},
+    {"[dos]\nspace.C = 512 4 30001 30000", "m.ini:2: free clusters 30001 above the total 30000"},
+    {"[dos]\nspace.C = 0 4 1 1", "m.ini:2: value 0 out of range 1 to 65535"},
+    {"[dos]\nspace.C = 512 4 0 0", "m.ini:2: value 0 out of range 1 to 65535"},
+    {"[dos]\nspace.C = 512 4 1 10000h", "m.ini:2: value 10000h out of range 1 to 65535"},
+    {"[dos]\nspace.D = 512 4 1 1", "m.ini:2: drive D: of space.D is not mapped"},
+    {"[dos]\nspace.C = 512 4 1 1\nspace.c = 512 4 1 1", "m.ini:3: space.C given twice (first on line 2)"},
     {"[dos]\nfiles = 7", "m.ini:2: value 7 out of range 8 to 255"},
     {"[runtime]\nmemory.1 = 65", "m.ini:2: value 65 out of range 0 to 64"},
     {"[runtime]\nmemory.3 = 10", "m.ini:2: unknown key \"memory.3\" in [runtime]"},
@@ -110,6 +117,7 @@ const GoodCase good_cases[] = {
     {"[runtime]\nnetname = \"a#b\" # a comment", [](const Profile& p) { return p.netname == "a#b"; }},
     {"[dos]\nlabel.c = \"DONNÉES\"", [](const Profile& p) { return p.labels.at('C') == "DONN\x90" "ES"; }},
     {"[dos]\nlabel.D = \"DONNEES\"\ndrive.D = \"/\"", [](const Profile& p) { return p.labels.at('D') == "DONNEES"; }},
+    {"[dos]\nspace.c = 512 4 20000 30000", [](const Profile& p) { return p.spaces.at('C') == DiskSpace{512, 4, 20000, 30000}; }},
     // A whole equipment word stands for the ports and the coprocessor the silent keys would give.
     {"[services]\nint11.equipment = C001h", [](const Profile& p) {
          return p.printers == 3 && p.serial_ports == 0 && !p.fpu && p.printer_status == std::array{0x90, 0x90, 0x90};

@@ -16,6 +16,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Code page 437 lines of a UTF-8 text, one a line.
+Lines from_utf8(std::string_view text) {
+    Lines out;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1)
+        out.push_back(cp437::from_host(text.substr(at, end - at)));
+    return out;
+}
+
 class Databases : public test::ReportFileTest {
 protected:
     void SetUp() override {
@@ -98,59 +106,60 @@ TEST_F(Databases, AreasUpToTheFirstGap) {
     LIT_BASES(report);
     EXPECT_EQ(SELECT(), 2) << "the selection is as it was";
     EXPECT_EQ(in_area(1, [] { return RECNO(); }), 2) << "no record pointer moves";
-    const Lines expected = {
-        "",
-        "  + Description générale des bases"_cp,
-        "     ┌────────────┬──────┬────────────┬────────────────────────┬───────┐"_cp,
-        "     │   Alias    │ Zone │    Date    │      Enregistrement    │Nbre de│"_cp,
-        "     │            │      │mise à jour │N° Cour.│ Nombre │Taille│champs │"_cp,
-        "     ├────────────┼──────┼────────────┼────────┼────────┼──────┼───────┤"_cp,
-        "     │   CLIENTS  │  1   │ 21/03/1991 │   2    │   3    │  46  │   5   │"_cp,
-        "     │ * COMMANDES│  2   │ 21/03/1991 │   2    │   2    │  10  │   2   │"_cp,
-        "     └────────────┴──────┴────────────┴────────┴────────┴──────┴───────┘"_cp,
-        "     * : Alias courant",
-        "",
-        "  + Description de l'alias 'CLIENTS'",
-        "     -> Les champs",
-        "            ┌────────────┬────────────┬────────────┬────────────┐"_cp,
-        "            │     Nom    │    Type    │  Longueur  │ Décimales  │"_cp,
-        "            ├────────────┼────────────┼────────────┼────────────┤"_cp,
-        "            │    NOM     │     C      │     3      │            │"_cp,
-        "            │   VILLE    │     C      │     20     │            │"_cp,
-        "            │   SOLDE    │     N      │     10     │     2      │"_cp,
-        "            │    CODE    │     N      │     4      │     0      │"_cp,
-        "            │ NAISSANCE  │     D      │     8      │            │"_cp,
-        "            └────────────┴────────────┴────────────┴────────────┘"_cp,
-        "     -> Index                   ? Oui",
-        "         - Extension            : .NTX",
-        "         - Clef de l'index n°1  : NOM"_cp,
-        "         - Clef de l'index n°2  : VILLE (actif)"_cp,
-        "     -> Filtre actif            : aucun",
-        "     -> Relation                : CODE",
-        "         - Alias en relation    : COMMANDES1",
-        "",
-        "  + Description de l'alias 'COMMANDES1'",
-        "     -> Les champs",
-        "            ┌────────────┬────────────┬────────────┬────────────┐"_cp,
-        "            │     Nom    │    Type    │  Longueur  │ Décimales  │"_cp,
-        "            ├────────────┼────────────┼────────────┼────────────┤"_cp,
-        "            │   NUMERO   │     N      │     6      │     0      │"_cp,
-        "            │   CLIENT   │     C      │     3      │            │"_cp,
-        "            └────────────┴────────────┴────────────┴────────────┘"_cp,
-        "     -> Index                   ? Non",
-        "     -> Filtre actif            : CLIENT <> 'ZZZ'",
-        "     -> Relation                : aucune",
-        "",
-        "  + Etat des indicateurs des bases",
-        "            ┌────────────┬───────┬───────┬───────────┬─────────┐"_cp,
-        "            │   Alias    │ Eof() │ Bof() │ Deleted() │ Found() │"_cp,
-        "            ├────────────┼───────┼───────┼───────────┼─────────┤"_cp,
-        "            │   CLIENTS  │  Non  │  Non  │    Non    │   Non   │"_cp,
-        "            │ * COMMANDES│  Non  │  Non  │    Oui    │   Oui   │"_cp,
-        "            └────────────┴───────┴───────┴───────────┴─────────┘"_cp,
-        "            * : Alias courant",
-        "",
-    };
+    // The lines as they read, in UTF-8 (a long list of code page 437
+    // literals is more than clang 14 compiles).
+    const Lines expected = from_utf8(R"(
+  + Description générale des bases
+     ┌────────────┬──────┬────────────┬────────────────────────┬───────┐
+     │   Alias    │ Zone │    Date    │      Enregistrement    │Nbre de│
+     │            │      │mise à jour │N° Cour.│ Nombre │Taille│champs │
+     ├────────────┼──────┼────────────┼────────┼────────┼──────┼───────┤
+     │   CLIENTS  │  1   │ 21/03/1991 │   2    │   3    │  46  │   5   │
+     │ * COMMANDES│  2   │ 21/03/1991 │   2    │   2    │  10  │   2   │
+     └────────────┴──────┴────────────┴────────┴────────┴──────┴───────┘
+     * : Alias courant
+
+  + Description de l'alias 'CLIENTS'
+     -> Les champs
+            ┌────────────┬────────────┬────────────┬────────────┐
+            │     Nom    │    Type    │  Longueur  │ Décimales  │
+            ├────────────┼────────────┼────────────┼────────────┤
+            │    NOM     │     C      │     3      │            │
+            │   VILLE    │     C      │     20     │            │
+            │   SOLDE    │     N      │     10     │     2      │
+            │    CODE    │     N      │     4      │     0      │
+            │ NAISSANCE  │     D      │     8      │            │
+            └────────────┴────────────┴────────────┴────────────┘
+     -> Index                   ? Oui
+         - Extension            : .NTX
+         - Clef de l'index n°1  : NOM
+         - Clef de l'index n°2  : VILLE (actif)
+     -> Filtre actif            : aucun
+     -> Relation                : CODE
+         - Alias en relation    : COMMANDES1
+
+  + Description de l'alias 'COMMANDES1'
+     -> Les champs
+            ┌────────────┬────────────┬────────────┬────────────┐
+            │     Nom    │    Type    │  Longueur  │ Décimales  │
+            ├────────────┼────────────┼────────────┼────────────┤
+            │   NUMERO   │     N      │     6      │     0      │
+            │   CLIENT   │     C      │     3      │            │
+            └────────────┴────────────┴────────────┴────────────┘
+     -> Index                   ? Non
+     -> Filtre actif            : CLIENT <> 'ZZZ'
+     -> Relation                : aucune
+
+  + Etat des indicateurs des bases
+            ┌────────────┬───────┬───────┬───────────┬─────────┐
+            │   Alias    │ Eof() │ Bof() │ Deleted() │ Found() │
+            ├────────────┼───────┼───────┼───────────┼─────────┤
+            │   CLIENTS  │  Non  │  Non  │    Non    │   Non   │
+            │ * COMMANDES│  Non  │  Non  │    Oui    │   Oui   │
+            └────────────┴───────┴───────┴───────────┴─────────┘
+            * : Alias courant
+
+)");
     const Lines got = lines();
     EXPECT_EQ(got, expected);
     for (std::size_t i : {6u, 7u}) EXPECT_EQ(got.at(i).size(), 72u);

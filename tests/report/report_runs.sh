@@ -5,6 +5,11 @@
 # the host (a device that takes nothing, a file-size limit, no free handle,
 # and, as an unprivileged user, a read-only report and a folder that cannot
 # be written). Every run ends with exit code 1 and keeps the earlier report.
+# The golden run fixes every host fact: the machine is the shipped 486
+# profile with C: mapped to the test's folder (fixed disk figures), a fixed
+# clock and keyboard state; the tables' dates of last update are set to
+# 20/03/1991, since the build wrote them on its own day; the environment is
+# given whole. Nothing in the report is masked.
 # Usage: report_runs.sh DEMO_FOLDER TESTS_FOLDER
 set -u
 fail=0
@@ -46,6 +51,53 @@ kept() {
         { echo "FAIL $1: the earlier content is lost"; fail=1; }
 }
 printf 'earlier\r\n' >"$work/earlier"
+
+# profile FILE: the shipped 486 profile, with C: in $work.
+profile() {
+    { cat "$machine"
+      printf '[services]\nint16.shift = 20h\n[dos]\ndrive.C = "%s"\nspace.C = 512 4 20000 30000\ncurrent = C\n' "$work"
+      printf '[runtime]\nclock = "1991-03-21 14:05:09"\n'
+    } >"$1"
+}
+# The environment of the golden run: DOS strings, secrets under names that
+# tell of them, a name with KEY inside a word, and the key script.
+secrets="s3cr3t-api tiger-pw gh_tok_123 sessid-42 ssh-private-1"
+golden_env() {
+    env -i PATH='C:\DOS;C:\MORVANE' COMSPEC='C:\COMMAND.COM' PROMPT='$P$G' TEMP='C:\TEMP' \
+        API_KEY=s3cr3t-api DB_PASSWORD=tiger-pw GITHUB_TOKEN=gh_tok_123 SESSION_ID=sessid-42 \
+        SSH_KEY=ssh-private-1 KEYBOARD=fr MORVANE_MACHINE=../machine.profile MORVANE_KEYS='Q{WAIT}{ENTER}' \
+        MORVANE_SCREENS=../screens "$@"
+}
+
+fresh "$1"
+profile "$work/machine.profile"
+for table in EXEMPLE INFO; do
+    printf '\133\003\024' | dd of="$work/d/$table.DBF" bs=1 seek=1 conv=notrunc 2>/dev/null
+done
+run golden golden_env
+if ! cmp -s "$work/d/ERREUR.LOG" "$golden"; then
+    echo "FAIL golden: the report differs from $golden (- golden, + report):"
+    iconv -f CP437 -t UTF-8 "$golden" >"$work/golden.txt"
+    iconv -f CP437 -t UTF-8 "$work/d/ERREUR.LOG" >"$work/report.txt"
+    diff -u "$work/golden.txt" "$work/report.txt" | head -40
+    fail=1
+fi
+for secret in $secrets; do
+    ! grep -qF "$secret" "$work/d/ERREUR.LOG" || { echo "FAIL golden: $secret is in the report"; fail=1; }
+done
+notice golden "a été créé..."
+
+# No handle left for the handle probe (files = 11: 5 to 9 the tables, 10 the
+# report): the lines after it are lost, and the notice says so.
+fresh "$1"
+profile "$work/machine.profile"
+sed -i 's/^files = 40/files = 11/' "$work/machine.profile"
+run handles golden_env
+last=$(tail -c 200 "$work/d/ERREUR.LOG" | tr -d '\r' | tail -1)
+[ "$last" = "  + Position du curseur         : Ligne 0 - Colonne 0" ] ||
+    { echo "FAIL handles: the report ends with '$last'"; fail=1; }
+notice handles "est tronqué suite à une erreur DOS :"
+notice handles "'Trop de fichiers ouverts'"
 
 # A link to a device that takes nothing: every line is lost.
 fresh "$1"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/pc/machine.h"
 #include "platform/rt/settings.h"
@@ -35,6 +36,7 @@ using Lines = std::vector<std::string>;
 TextTable dos_texts() {
     TextTable t(88, "?");
     t[4] = "Accés refusé"_cp;
+    t[24] = "Recherche impossible";
     t[28] = "Erreur d'écriture"_cp;
     return t;
 }
@@ -154,6 +156,20 @@ TEST_F(Report, ANewReportStartsWithItsHeaderAndEndsWithTheTrailer) {
     }
 }
 
+// Without a program path the report goes into the current folder, and the
+// notice names it alone.
+TEST_F(Report, NoProgramPathMeansTheCurrentFolder) {
+    make_folder("SUB");
+    ASSERT_EQ(dos::change_directory("T:\\SUB"), 0);
+    dos::set_program("");
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(content("SUB/ERREUR.LOG").starts_with(kStars));
+    Lines expected = notice_lines("a été créé...");
+    expected[1] = "Le fichier 'ERREUR.LOG' qui décrit";
+    EXPECT_EQ(inside(run), expected);
+}
+
 // The earlier content stays whole; CR LF ends its last line or, after a
 // line that had one, leaves an empty line between the reports.
 TEST_F(Report, AnEarlierReportIsExtended) {
@@ -189,6 +205,16 @@ TEST_F(Report, LostLinesAreToldEvenAfterASuccessfulClose) {
     const Outcome run = report();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Erreur d'écriture'"));
+}
+
+// A report that cannot be moved to its end (a named pipe): the separator
+// and the lines up to the handle probe are skipped, the rest is written,
+// and the notice tells of the seek error all the same.
+TEST_F(Report, AFailedMoveToTheEndIsTold) {
+    ASSERT_EQ(mkfifo(host("ERREUR.LOG").c_str(), 0644), 0);
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Recherche impossible'"));
 }
 
 TEST_F(Report, AFileThatCannotBeWrittenIsTold) {

@@ -116,10 +116,38 @@ TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
     EXPECT_EQ(RTRIM(FIELDGET(FIELDPOS("NOM")).text()), "Aubry");
 }
 
+// The report names the VALID block and the form's routines, and shows VILLE
+// as the field in progress with the values of its GET object.
 TEST_F(Saisie, MissingTownsWithQuitEndTheProgramThroughTheReport) {
     fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
     EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << read_file(root_ / "out");
     EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
+
+    const std::string report = read_file(dir() / "ERREUR.LOG");
+    std::size_t at = 0;
+    for (const char* routine : {"VILLE_CONNUE", "(b)EDITE_FICHE", "READMODAL", "EDITE_FICHE", "SAISIE"}) {
+        SCOPED_TRACE(routine);
+        at = report.find("\r\n  + Appel\x82 depuis               : " + std::string(routine) + " (ligne ", at);
+        ASSERT_NE(at, std::string::npos) << report;
+        ++at;
+    }
+    const std::string field = "  + Nom de la variable courante : VILLE\r\n"
+                              "  + Contenu de GetActive()        \r\n"
+                              "      -> GetActive[ 2]          : Car. (5) 'VILLE'\r\n"
+                              "      -> GetActive[ 3]          : Num\x82rique (9)\r\n"
+                              "      -> GetActive[ 4]          : Num\x82rique (26)\r\n"
+                              "      -> GetActive[ 5]          : NIL\r\n"
+                              "      -> GetActive[ 6]          : Car. (8) 'W+/B,N/W'\r\n"
+                              "      -> GetActive[ 7]          : Car. (25) 'Reims                    '\r\n"
+                              "      -> GetActive[ 8]          : Num\x82rique (1)\r\n"
+                              "      -> GetActive[ 9]          : Car. (25) 'Reims                    '\r\n"
+                              "      -> GetActive[10]          : Logique (Non)\r\n"
+                              "      -> GetActive[11]          : NIL\r\n"
+                              "      -> GetActive[12]          : Code block\r\n"
+                              "      -> GetActive[13]          : Num\x82rique (5)\r\n"
+                              "\r\n";
+    // Right after the call stack and its empty line.
+    EXPECT_EQ(report.find(field, at), report.find("\r\n\r\n", at) + 4) << report;
 }
 
 }  // namespace

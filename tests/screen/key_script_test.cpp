@@ -1,7 +1,9 @@
 // The key script: its parser, and how the scripted front end hands its keys to
-// the three kinds of INKEY wait.
+// the three kinds of INKEY wait, and which of them dump the screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/scripted.h"
+#include "tests/support/temp_folder.h"
 
 namespace gesterr::screen {
 namespace {
@@ -62,17 +65,27 @@ TEST(KeyScript, RefusesWithPositionAndCause) {
     }
 }
 
-// The script's front end installed for one test, with an empty keyboard.
+// The script's front end installed for one test, with an empty keyboard and
+// a fresh folder for its screen dumps.
 class ScriptedWaits : public ::testing::Test {
 protected:
     void play(const std::string& script) {
         reset_keyboard();
-        install(open_scripted(parse_key_script(script), ""));
+        screens_.emplace("gesterr-waits-");
+        install(open_scripted(parse_key_script(script), screens_->path().string()));
+    }
+    // The screen dumps written so far.
+    int dumps() const {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(screens_->path()))
+            n += e.path().extension() == ".bin";
+        return n;
     }
     void TearDown() override {
         install(nullptr);
         reset_keyboard();
     }
+    std::optional<test::TempFolder> screens_;
 };
 
 // What a sequence of INKEY calls returns: P a poll, T a half-second wait, W a
@@ -90,24 +103,28 @@ std::vector<std::string> inkeys(const std::string& calls) {
     return out;
 }
 
+// Every wait dumps the screen first, the one that finds the script used up
+// too; a poll never does.
 TEST_F(ScriptedWaits, KeysAreTypeAheadAndWaitIsOneTimedWait) {
     struct Case {
         std::string script, calls;
         std::vector<std::string> results;
+        int dumps;
     };
     const Case cases[] = {
-        {"ab", "WW", {"97", "98"}},
-        {"ab", "TW", {"97", "98"}},  // the timed wait takes the key meant for the next one
-        {"a{WAIT}b", "WTW", {"97", "0", "98"}},
-        {"{WAIT}{WAIT}a", "W", {"97"}},  // a wait without limit skips them
-        {"{WAIT}a", "PTW", {"0", "0", "97"}},  // a poll leaves {WAIT} to the timed wait
-        {"a", "PP", {"97", "0"}},
-        {"", "TPW", {"0", "0", "used up"}},
-        {"{ENTER}", "WW", {"13", "used up"}},
+        {"ab", "WW", {"97", "98"}, 2},
+        {"ab", "TW", {"97", "98"}, 2},  // the timed wait takes the key meant for the next one
+        {"a{WAIT}b", "WTW", {"97", "0", "98"}, 3},
+        {"{WAIT}{WAIT}a", "W", {"97"}, 1},  // a wait without limit skips them
+        {"{WAIT}a", "PTW", {"0", "0", "97"}, 2},  // a poll leaves {WAIT} to the timed wait
+        {"a", "PP", {"97", "0"}, 0},
+        {"", "TPW", {"0", "0", "used up"}, 2},
+        {"{ENTER}", "WW", {"13", "used up"}, 2},
     };
     for (const auto& c : cases) {
         play(c.script);
         EXPECT_EQ(inkeys(c.calls), c.results) << c.script << " " << c.calls;
+        EXPECT_EQ(dumps(), c.dumps) << c.script << " " << c.calls;
     }
 }
 

@@ -1,10 +1,12 @@
 // A monochrome machine as a whole: the start-up code boots an MDA profile,
 // and what the program draws lands in the video memory at B000h with the
-// attributes it chose, while ISCOLOR() says no colour.
+// attributes it chose, while ISCOLOR() says no colour; the screen dumped at
+// a wait for a key is the one at B000h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/pc/facts.h"
@@ -32,7 +34,7 @@ TEST(Monochrome, AnMdaProfileDrawsAtB000h) {
     std::ofstream(profile) << "[services]\nint10.adapter = MDA\n";
     setenv("MORVANE_MACHINE", profile.c_str(), 1);
     setenv("MORVANE_KEYS", "{ENTER}", 1);
-    unsetenv("MORVANE_SCREENS");
+    setenv("MORVANE_SCREENS", folder.path().c_str(), 1);
     bool colour = true;
     std::string saved;
     const Procedures procedures = {{"MAIN", [&] {
@@ -51,6 +53,7 @@ TEST(Monochrome, AnMdaProfileDrawsAtB000h) {
     EXPECT_EQ(run_program(1, argv, procedures, "MAIN"), 0);
     unsetenv("MORVANE_MACHINE");
     unsetenv("MORVANE_KEYS");
+    unsetenv("MORVANE_SCREENS");
 
     EXPECT_FALSE(colour);
     EXPECT_EQ(pc::video_segment(), pc::kMonoVideoSegment);
@@ -58,6 +61,8 @@ TEST(Monochrome, AnMdaProfileDrawsAtB000h) {
     EXPECT_EQ(cells_at(pc::kMonoVideoSegment, 1, 0, 5), std::string(" \x07 \x07I\x70n\x70v\x70"));
     EXPECT_EQ(saved, std::string("M\x0Fo\x0Fn\x0Fo\x0F"));
     EXPECT_EQ(cells_at(pc::kColourVideoSegment, 0, 0, 4), std::string(8, '\0')) << "nothing at B800h";
+    std::ifstream dump(folder / "0001.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(dump), {}), cells_at(pc::kMonoVideoSegment, 0, 0, 25 * 80));
 
     pc::boot_from_text("", "");
     reset_settings();

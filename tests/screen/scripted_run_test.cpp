@@ -252,6 +252,16 @@ TEST_F(SampleRun, BadInputEndsWithOneLineAndCodeTwo) {
         EXPECT_EQ(r.out, "") << c.settings.front();
     }
     EXPECT_FALSE(fs::exists(dir_ / "0001.bin"));
+
+    // Started in a folder that was removed: no relative name could be found.
+    const fs::path here = fs::current_path(), gone = dir_ / "gone";
+    fs::create_directory(gone);
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    fs::remove(gone);
+    Outcome r = run({"MORVANE_KEYS=x"});
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "cannot read the current folder: " + std::string(std::strerror(ENOENT)) + "\n");
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ class Failure(Exception):
 class Pane:
     count = 0
 
-    def __init__(self, work, sample, term, hang_up=False):
+    def __init__(self, work, sample, term, hang_up=False, bell=None):
+        """With `bell` a file name of `work`: the pane's text at each bell the
+        program sounds is saved there, as tmux had it when the bell came."""
         Pane.count += 1
         self.socket = "gesterr-test-%d-%d" % (os.getpid(), Pane.count)
         self.work = work
@@ -94,7 +96,11 @@ class Pane:
             f.write(PANE_SCRIPT)
         command = "cd %s && TERM=%s SAMPLE=%s HANG_UP=%s sh pane.sh" % (
             shlex.quote(work), term, shlex.quote(sample), "1" if hang_up else "")
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command)
+        # In the same tmux command as the session, so that the hook is in
+        # place before the server reads anything from the pane.
+        hook = [";", "set-hook", "-g", "alert-bell", "capture-pane -t t -b bell ; save-buffer -b bell "
+                + shlex.quote(os.path.join(work, bell))] if bell else []
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", command, *hook)
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],

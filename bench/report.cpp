@@ -1,0 +1,219 @@
+// Report benchmarks, plain timers.
+// 1. The report of the demonstration's string overflow, written by the report
+//    procedure (closing notice included, with the demonstration's 40
+//    handles), beside a plain writer that puts the same lines into a new file
+//    with one write call each; the two files must be the same bytes.
+// 2. The database section over many open work areas of many fields: its cost
+//    against the number of areas and of fields, and against the size of the
+//    tables (sparse files whose headers say 1,000 or 1,000,000 records).
+//
+//   bench_report [FOLDER]   (default: a new folder under /tmp)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "handler/demo.h"
+#include "handler/tables.h"
+#include "platform/db/workarea.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/files.h"
+#include "platform/pc/machine.h"
+#include "platform/rt/error.h"
+#include "platform/rt/settings.h"
+#include "platform/rt/text.h"
+#include "platform/screen/frontend.h"
+#include "platform/screen/screen.h"
+#include "report/report.h"
+#include "report/sections.h"
+
+namespace {
+
+using namespace gesterr;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Acknowledges every dialog at once.
+class Acknowledge : public screen::FrontEnd {
+public:
+    void present() override {}
+    std::optional<screen::KeyEvent> wait_key(std::optional<double> seconds) override {
+        if (seconds) return std::nullopt;
+        return screen::KeyEvent{13, false};
+    }
+    void tone(double, double) override {}
+};
+
+// Runs the driver up to its string overflow, which an error block of our
+// own stops: the tables stay open as the report finds them. Returns the error.
+ErrorRef demo_state(const fs::path& folder) {
+    for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
+        fs::copy_file(fs::path(GESTERR_BINARY_DIR) / "demo" / f, folder / f, fs::copy_options::overwrite_existing);
+    ErrorRef error;
+    ERRORBLOCK(Value::block([&error](std::span<Value> a) -> Value {
+        error = as_error(a[0]);
+        BREAK();
+    }));
+    try {
+        DEMO();
+    } catch (const BreakSignal&) {
+    }
+    ERRORBLOCK(Value());
+    return error;
+}
+
+bool demo_report(const fs::path& folder, int runs) {
+    const ErrorRef error = demo_state(folder);
+    if (!error) {
+        std::cerr << "the driver raised no error\n";
+        return false;
+    }
+    dos::set_program((folder / "DEMO").string());
+    screen::install(std::make_unique<Acknowledge>());
+    const TextTable dos_texts = dos_error_table(), generic_texts = generic_error_table();
+    const fs::path report = folder / "ERREUR.LOG", peer = folder / "PEER.LOG";
+
+    // The best of the runs on each side, so that the other work of a busy
+    // machine weighs on neither.
+    double report_seconds = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(report);
+        const auto t = Clock::now();
+        try {
+            RAPPORT_ERREUR(error, dos_texts, generic_texts, EntryState{});
+        } catch (const QuitSignal&) {
+        }
+        report_seconds = std::min(report_seconds, seconds_since(t));
+    }
+    const std::string written = read_file(report);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(written.substr(at, end + 2 - at));
+
+    double peer_seconds = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(peer);
+        const auto t = Clock::now();
+        const int fd = ::open(peer.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        for (const std::string& line : lines)
+            if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+        ::close(fd);
+        peer_seconds = std::min(peer_seconds, seconds_since(t));
+    }
+    if (read_file(peer) != written || lines.empty()) {
+        std::cerr << "the plain writer's file differs from the report\n";
+        return false;
+    }
+    std::printf("report of the demonstration (%zu lines, %zu bytes), best of %d runs:\n", lines.size(),
+                written.size(), runs);
+    std::printf("  report procedure  %8.1f us\n", report_seconds * 1e6);
+    std::printf("  plain writer      %8.1f us\n", peer_seconds * 1e6);
+    std::printf("  ratio             %8.2f\n", report_seconds / peer_seconds);
+    return true;
+}
+
+// `areas` tables of `fields` one-character fields, each a sparse file whose
+// header says `records` records, opened in areas 1 up.
+void open_areas(const fs::path& folder, int areas, int fields, unsigned records) {
+    db::close_all();
+    Array structure;
+    for (int f = 1; f <= fields; ++f) structure.push_back(Value::array({"F" + std::to_string(f), "C", 1, 0}));
+    DBCREATE("T:\\MODELE", Value::array(structure));
+    const std::string model = read_file(folder / "MODELE.DBF");
+    const unsigned header = static_cast<unsigned char>(model[8]) | static_cast<unsigned char>(model[9]) << 8;
+    for (int a = 1; a <= areas; ++a) {
+        const fs::path file = folder / ("T" + std::to_string(a) + ".DBF");
+        std::string bytes = model.substr(0, header);
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(records >> (8 * i) & 0xFF);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        fs::resize_file(file, header + static_cast<unsigned long long>(fields + 1) * records + 1);
+        __DBUSE(true, Value(), "T:\\T" + std::to_string(a), Value(), Value(), false);
+    }
+}
+
+// Seconds of one LIT_BASES, the best of `runs`; -1 when the section has not
+// the lines it should.
+double database_section(const fs::path& folder, int areas, int fields, unsigned records, int runs) {
+    open_areas(folder, areas, fields, records);
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        ReportFile report;
+        report.handle = FCREATE("T:\\BASES.TXT");
+        const auto t = Clock::now();
+        LIT_BASES(report);
+        best = std::min(best, seconds_since(t));
+        FCLOSE(report.handle);
+    }
+    const std::string written = read_file(folder / "BASES.TXT");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    const std::size_t expected = static_cast<std::size_t>(areas) * (fields + 12) + 16;
+    if (lines != expected) {
+        std::cerr << areas << " areas of " << fields << " fields: " << lines << " lines, expected " << expected << "\n";
+        return -1;
+    }
+    db::close_all();
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = argc > 1 ? argv[1] : "";
+    if (folder.empty()) {
+        char name[] = "/tmp/gesterr-bench-report-XXXXXX";
+        if (!mkdtemp(name)) return 1;
+        folder = name;
+    }
+    // The demonstration's 40 handles first (the handle probe opens every
+    // free one), then 255 for 200 open tables.
+    for (const int files : {40, 255}) {
+        pc::boot_from_text("[dos]\nfiles = " + std::to_string(files) + "\n[runtime]\nclock = \"1991-03-21 14:05:09\"\n",
+                           "bench");
+        dos::boot("bench_report");
+        if (!dos::map_drive('T', folder) || !dos::set_current_drive('T')) return 1;
+        if (files == 255) break;
+        screen::reset();
+        if (!demo_report(folder, 200)) return 1;
+        db::close_all();
+    }
+    bool ok = true;
+
+    struct Size {
+        int areas, fields;
+        unsigned records;
+    };
+    const Size sizes[] = {{50, 50, 1000}, {100, 50, 1000}, {200, 50, 1000}, {200, 25, 1000}, {200, 50, 1000000}};
+    std::printf("database section, best of 5 runs:\n");
+    double base = 0;
+    for (const Size& s : sizes) {
+        const double t = database_section(folder, s.areas, s.fields, s.records, 5);
+        if (t < 0) {
+            ok = false;
+            continue;
+        }
+        if (base == 0) base = t / (s.areas * s.fields);
+        std::printf("  %3d areas x %2d fields, %7u records each: %8.2f ms, %6.3f us per area and field (x%.2f)\n",
+                    s.areas, s.fields, s.records, t * 1e3, t / (s.areas * s.fields) * 1e6,
+                    t / (s.areas * s.fields) / base);
+    }
+    if (argc <= 1) fs::remove_all(folder);
+    return ok ? 0 : 1;
+}
