@@ -169,6 +169,15 @@ const char* Table::record(std::uint32_t n) {
     return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
 }
 
+void Table::read_ahead(std::uint32_t n) const {
+    if (n < 1 || n > count_ || !map_) return;
+    std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
+    if (at + static_cast<std::uint64_t>(record_length_) > map_.size()) return;
+    // A prefetch never faults, even past the end of a file cut short.
+    for (std::uint64_t line = at & ~std::uint64_t{63}; line < at + record_length_ && line < at + 256; line += 64)
+        map_.read_ahead(line);
+}
+
 void Table::write(std::uint32_t n, const char* bytes) {
     if (read_only_) file_.fail(EDB_WRITE, 5);
     if (n < 1 || n > count_ + 1) file_.corrupt("record number out of range");

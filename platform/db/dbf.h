@@ -72,6 +72,10 @@ public:
     // writes are seen at the next record move. Throws EDB_READ, with DOS
     // error 30 (a read fault) for a file cut short since it was opened.
     const char* record(std::uint32_t n);
+    // Asks the processor to bring record n (a valid number or 0, ignored)
+    // into its cache from the map, so that a walk in index order reads the
+    // next record while it works on this one. Reads nothing itself.
+    void read_ahead(std::uint32_t n) const;
 
     // Writes record n (1 to record_count(), or record_count() + 1 to append
     // one) and the end-of-file mark after the last record. Throws EDB_WRITE

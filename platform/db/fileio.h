@@ -108,6 +108,9 @@ public:
     // program that ignored its lock. (Bytes past a cut within its last page
     // read as zeros.)
     bool read(void* to, std::uint64_t at, std::size_t n) const;
+    // Asks the processor to bring the cache line at `at` (within size())
+    // in; never faults.
+    void read_ahead(std::uint64_t at) const { __builtin_prefetch(at_ + at); }
 
 private:
     friend class File;

@@ -556,6 +556,13 @@ bool Ntx::prev() {
 
 std::uint32_t Ntx::recno() const { return path_.empty() ? 0 : path_.back().page->recno(path_.back().index); }
 
+std::uint32_t Ntx::recno_after() const {
+    if (path_.empty()) return 0;
+    const Frame& f = path_.back();
+    bool leaf = f.page->child(f.index + 1) == 0;
+    return leaf && f.index + 1 < f.page->count() ? f.page->recno(f.index + 1) : 0;
+}
+
 std::string Ntx::key() const {
     return path_.empty() ? std::string() : std::string(path_.back().page->key(path_.back().index));
 }

@@ -86,6 +86,10 @@ public:
     // Record number and key of the current entry; 0 and "" at eof.
     std::uint32_t recno() const;
     std::string key() const;
+    // The record number of the entry that next() would reach, when it is in
+    // the current page (it is on most steps); 0 otherwise. For reading it
+    // ahead.
+    std::uint32_t recno_after() const;
 
     // Updates for appended and replaced records (the key is padded or cut
     // to the key size). insert: returns false when a unique index already

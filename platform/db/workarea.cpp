@@ -406,7 +406,9 @@ bool raw_next(Area& a, std::string_view op) {
     if (a.phantom()) return true;
     if (auto* ix = index_of(a)) {
         sync(a, *ix);
-        return load(a, ix->next() ? ix->recno() : 0, op);
+        bool loaded = load(a, ix->next() ? ix->recno() : 0, op);
+        a.table->read_ahead(ix->recno_after());
+        return loaded;
     }
     return load(a, a.recno + 1, op);
 }
