@@ -16,6 +16,9 @@ constexpr char kEndOfFile = 0x1A;
 // system call per block, not one per record.
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
+// Record locks: byte kLockBase + n for record n, the append lock at n = 0.
+constexpr std::uint64_t kLockBase = 1000000000;
+constexpr std::uint64_t kLockSpan = 1000000000;
 
 void header_date(unsigned char* h, int year, int month, int day) {
     h[1] = static_cast<unsigned char>(year - 1900);
@@ -187,15 +190,29 @@ void Table::write(std::uint32_t n, const char* bytes) {
 
 void Table::write_header(int year, int month, int day) {
     if (read_only_) file_.fail(EDB_WRITE, 5);
-    unsigned char h[8];
+    unsigned char h[4];
     h[0] = version_;
     header_date(h, year, month, day);
-    put32(h + 4, count_);
     file_.write(h, sizeof h, 0);
     year_ = year;
     month_ = month;
     day_ = day;
 }
+
+void Table::refresh() {
+    unsigned char c[4];
+    if (file_.read(c, sizeof c, 4) < sizeof c) file_.corrupt("file shorter than a table header");
+    std::uint32_t count = get32(c);
+    if (header_length_ + static_cast<std::uint64_t>(count) * record_length_ > file_.size_now())
+        file_.corrupt("record count beyond the end of the file");
+    count_ = count;
+    cached_ = 0;
+}
+
+bool Table::lock_record(std::uint32_t n) const { return file_.lock_range(kLockBase + n, 1, true); }
+void Table::unlock_record(std::uint32_t n) const { file_.lock_range(kLockBase + n, 1, false); }
+bool Table::lock_file() const { return file_.lock_range(kLockBase, kLockSpan, true); }
+void Table::unlock_file() const { file_.lock_range(kLockBase, kLockSpan, false); }
 
 void Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
                     int month, int day) {

@@ -79,9 +79,24 @@ public:
     // the header as soon as it is written, and only then.
     void write(std::uint32_t n, const char* bytes);
 
-    // Writes the header's record count and this last-update date. Throws
-    // EDB_WRITE.
+    // Writes the header's last-update date (the count is written with each
+    // new record, so that it never goes back under two appending processes).
+    // Throws EDB_WRITE.
     void write_header(int year, int month, int day);
+
+    // Reads the record count anew and forgets the records read, so that the
+    // writes of other processes show. Throws EDB_READ, EDB_CORRUPTION.
+    void refresh();
+
+    // Locks of a shared table, exclusive host byte-range locks far past the
+    // end of any real table, so that other processes see them and no read
+    // is blocked: record n (1 and up), the whole file (every record lock
+    // with the append lock), or the append lock alone (record 0). Each
+    // answers false when another open holds one that conflicts.
+    bool lock_record(std::uint32_t n) const;
+    void unlock_record(std::uint32_t n) const;
+    bool lock_file() const;
+    void unlock_file() const;
 
 private:
     Table() = default;

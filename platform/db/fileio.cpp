@@ -19,8 +19,8 @@ namespace gesterr::db {
 namespace {
 
 // The host's own calls: positioned reads and writes retried on
-// interruption, locks taken with flock, which also separates two opens
-// within one process.
+// interruption, the lock of a whole file taken with flock, which also
+// separates two opens within one process.
 class NativeFiles final : public HostFiles {
 public:
     int open(const std::string& path, Mode mode, int* fd) override {
@@ -80,6 +80,18 @@ public:
     int lock(int fd, Lock how) override {
         if (::flock(fd, (how == shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
         return errno == EWOULDBLOCK ? 32 : dos::error_from_errno(errno);
+    }
+
+    // Locks of the open file description (not of the process), so that two
+    // opens within one process meet each other's locks too.
+    int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) override {
+        struct flock range {};
+        range.l_type = lock ? F_WRLCK : F_UNLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(at);
+        range.l_len = static_cast<off_t>(length);
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+        return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
     }
 
     int close(int fd) override {
@@ -250,6 +262,16 @@ void File::empty() const {
 
 void File::lock(HostFiles::Lock how, int subcode) const {
     if (int err = host_files().lock(fd_, how)) fail(subcode, err);
+}
+
+std::uint64_t File::size_now() const {
+    std::uint64_t bytes = 0;
+    if (int err = host_files().size(fd_, &bytes)) fail(EDB_READ, err);
+    return bytes;
+}
+
+bool File::lock_range(std::uint64_t at, std::uint64_t length, bool lock) const {
+    return host_files().lock_range(fd_, at, length, lock) == 0;
 }
 
 void File::corrupt(std::string what) const {

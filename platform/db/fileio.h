@@ -33,6 +33,11 @@ public:
     // Takes the lock of the whole file without waiting: 32, a sharing
     // violation, when another open holds one that conflicts.
     virtual int lock(int fd, Lock how) = 0;
+    // Takes (`lock`) or gives back (`!lock`) the exclusive lock of `length`
+    // bytes at `at`, without waiting, as a POSIX byte-range lock that other
+    // processes honour: 33, a lock violation, when another open holds one of
+    // them. The file must be open for writing.
+    virtual int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) = 0;
     virtual int close(int fd) = 0;
     // Maps the file's first `bytes` bytes for reading, more than it holds
     // if need be: *at their first byte. The map shows the file's bytes as
@@ -69,6 +74,7 @@ enum DbfntxSubcode {
     EDB_DRIVER = 1015,
     EDB_DATATYPE = 1020,
     EDB_DATAWIDTH = 1021,
+    EDB_UNLOCKED = 1022,    // a change to a shared table without its lock
     EDB_READONLY = 1025,
     EDB_NOORDER = 1201,
 };
@@ -126,7 +132,7 @@ public:
 
     // The size the file had when it was opened.
     std::uint64_t size() const { return size_; }
-    // Its size now. Throws EDB_READ.
+    // Its size now, which other processes may have grown. Throws EDB_READ.
     std::uint64_t size_now() const;
 
     // Reads up to n bytes at offset `at`: returns the bytes read, fewer than
@@ -143,6 +149,8 @@ public:
     // Takes the whole file's lock. Throws `subcode` (the open's or the
     // create's), with 32 when another open holds one that conflicts.
     void lock(HostFiles::Lock how, int subcode) const;
+    // Takes or gives back a byte-range lock: false when it cannot be had.
+    bool lock_range(std::uint64_t at, std::uint64_t length, bool lock) const;
     // Closes the file. Throws EDB_WRITE when the host reports a failure.
     void close();
     // Throws EDB_CORRUPTION for this file.

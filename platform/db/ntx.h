@@ -4,8 +4,10 @@
 // Opening reads only the header and the root page; a seek reads at most one
 // page per level of the tree. Every offset and count read from the file is
 // checked before use: a damaged file throws a Failure (EDB_CORRUPTION), never
-// crashes, loops or reads out of bounds. Every other failure throws a Failure
-// too: EDB_OPEN, EDB_CREATE, EDB_READ, EDB_WRITE.
+// crashes, loops or reads out of bounds; so is a walk whose keys go against
+// its direction or that meets more pages than the file holds (pages shared
+// by two parents). Every other failure throws a Failure too: EDB_OPEN,
+// EDB_CREATE, EDB_READ, EDB_WRITE.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,9 @@ struct Relation {
 // - dirty and not appended: old_keys holds one key per order, the record's
 //   keys as the indexes hold them.
 // - order is 0 (natural order) or 1 to orders.size().
-// - changed: the header's date (and count) are to be written at the commit.
+// - changed: the header's date is to be written at the commit.
+// - locked lists the records whose host lock the area holds, file_locked the
+//   whole file's; both empty unless shared, and never both.
 struct Area {
     std::unique_ptr<db::Table> table;
     std::unique_ptr<db::MemoFile> memo;
@@ -64,6 +67,9 @@ struct Area {
     Value filter;
     std::string filter_text;
     std::vector<Relation> relations;
+    bool shared = false;
+    bool file_locked = false;
+    std::vector<std::uint32_t> locked;
 
     bool used() const { return table != nullptr; }
     bool phantom() const { return recno > table->record_count(); }
@@ -308,6 +314,55 @@ void commit(Area& a, std::string_view operation) {
     }
 }
 
+// ---- locks -----------------------------------------------------------------
+
+// True when no other process can change the table under this area: opened
+// exclusively, or read-only (where nothing is written).
+bool exclusive(const Area& a) { return !a.shared || a.table->read_only(); }
+
+bool holds_lock(const Area& a, std::uint32_t n) {
+    return exclusive(a) || a.file_locked || std::find(a.locked.begin(), a.locked.end(), n) != a.locked.end();
+}
+
+bool lock_record(Area& a, std::uint32_t n) {
+    if (holds_lock(a, n)) return true;
+    if (!a.table->lock_record(n)) return false;
+    a.locked.push_back(n);
+    return true;
+}
+
+void unlock_all(Area& a) {
+    for (std::uint32_t n : a.locked) a.table->unlock_record(n);
+    a.locked.clear();
+    if (a.file_locked) a.table->unlock_file();
+    a.file_locked = false;
+}
+
+// True when the current record may be changed; otherwise raises "Lock
+// required".
+bool locked_or_fail(const Area& a, std::string_view operation) {
+    if (holds_lock(a, a.recno)) return true;
+    fail(EG_UNLOCKED, EDB_UNLOCKED, operation, a.file);
+    return false;
+}
+
+// The append lock (record 0) of a shared table for the life of the object:
+// it keeps the record count still between its reading and the new record.
+class AppendLock {
+public:
+    explicit AppendLock(const db::Table& t) : table_(t), held_(t.lock_record(0)) {}
+    ~AppendLock() {
+        if (held_) table_.unlock_record(0);
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    const db::Table& table_;
+    bool held_;
+};
+
 void close(Area& a) {
     if (!a.used()) return;
     commit(a, "DBCLOSEAREA");
@@ -446,7 +501,10 @@ void move(std::string_view operation, F&& step) {
         return;
     }
     flush(a);
-    guarded(operation, a, [&] { step(a); });
+    guarded(operation, a, [&] {
+        if (a.shared) a.table->refresh();
+        step(a);
+    });
     a.found = false;
     relate(a);
 }
@@ -519,7 +577,7 @@ Area* writable_or_fail(std::string_view operation) {
 
 void mark_deleted(const char* op, char flag) {
     Area* a = writable_or_fail(op);
-    if (a && !a->phantom() && begin_edit(*a)) a->buffer[0] = flag;
+    if (a && !a->phantom() && locked_or_fail(*a, op) && begin_edit(*a)) a->buffer[0] = flag;
 }
 
 int area_of(std::string_view alias) {
@@ -587,6 +645,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     }
     a = std::move(fresh);
     a.alias = name;
+    a.shared = access.shared;
     Area& opened = current();
     guarded(op, opened, [&] { go_top(opened, op); });
     return true;
@@ -727,6 +786,7 @@ bool DBSEEK(const Value& key, const Value& soft) {
     flush(*a);
     bool found = false;
     guarded("DBSEEK", *a, [&] {
+        if (a->shared) a->table->refresh();
         found = seek(*a, key, soft.is_logical() ? soft.logical() : SET(_SET_SOFTSEEK).logical());
     });
     relate(*a);
@@ -758,7 +818,7 @@ void FIELDPUT(int n, const Value& v) {
         fail(EG_ARG, EDB_FIELDNUMBER, op);
         return;
     }
-    if (a->phantom()) return;
+    if (a->phantom() || !locked_or_fail(*a, op)) return;
     const auto& f = a->table->fields()[static_cast<std::size_t>(n - 1)];
     const Value& value = v.deref();
     if (f.type == 'M') {
@@ -794,10 +854,24 @@ void DBAPPEND() {
     Area* a = writable_or_fail(op);
     if (!a) return;
     flush(*a);
-    std::uint32_t n = a->table->record_count() + 1;
-    a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
-    // The indexes stay marked until the new record's keys are in them.
+    g_neterr = false;
+    std::uint32_t n = 0;
     try {
+        // A shared table appends under its append lock, after the records
+        // that other processes added, and keeps the new record's lock.
+        std::optional<AppendLock> append;
+        if (!exclusive(*a)) {
+            unlock_all(*a);
+            append.emplace(*a->table);
+            if (*append) a->table->refresh();
+            if (!*append || !lock_record(*a, a->table->record_count() + 1)) {
+                g_neterr = true;
+                return;
+            }
+        }
+        n = a->table->record_count() + 1;
+        a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
+        // The indexes stay marked until the new record's keys are in them.
         marking_indexes(*a, [&] {
             for (auto& o : a->orders) o->index().begin_update();
             a->table->write(n, a->buffer.data());
@@ -815,6 +889,37 @@ void DBAPPEND() {
 
 void DBDELETE() { mark_deleted("DBDELETE", '*'); }
 void DBRECALL() { mark_deleted("DBRECALL", ' '); }
+
+bool RLOCK() {
+    Area* a = used_or_fail("RLOCK");
+    if (!a) return false;
+    flush(*a);
+    unlock_all(*a);
+    return lock_record(*a, a->recno);
+}
+
+bool DBRLOCK(int recno) {
+    Area* a = used_or_fail("DBRLOCK");
+    if (!a) return false;
+    return lock_record(*a, recno > 0 ? static_cast<std::uint32_t>(recno) : a->recno);
+}
+
+bool FLOCK() {
+    Area* a = used_or_fail("FLOCK");
+    if (!a) return false;
+    flush(*a);
+    unlock_all(*a);
+    if (exclusive(*a)) return true;
+    a->file_locked = a->table->lock_file();
+    return a->file_locked;
+}
+
+void DBUNLOCK() {
+    Area& a = current();
+    if (!a.used()) return;
+    flush(a);
+    unlock_all(a);
+}
 
 void DBCOMMIT() {
     if (Area* a = used_or_fail("DBCOMMIT")) commit(*a, "DBCOMMIT");

@@ -63,8 +63,9 @@ bool EOF();
 bool BOF();
 bool DELETED();
 bool FOUND();
-// The network-error flag: set when an open meets a lock, cleared by every
-// __DBUSE; NETERR(flag) sets it and returns the previous value.
+// The network-error flag: set when an open meets a lock or an append on a
+// shared table cannot get its locks, cleared by every __DBUSE and DBAPPEND;
+// NETERR(flag) sets it and returns the previous value.
 bool NETERR();
 bool NETERR(bool flag);
 
@@ -81,12 +82,29 @@ void DBSKIP(int n = 1);
 // DBRECALL raise a read-only error (EG_READONLY) on a table opened read-only.
 Value FIELDGET(int n);
 void FIELDPUT(int n, const Value& v);
-// A blank record at the end, made current.
+// A blank record at the end, made current (see the locks below for a
+// shared table).
 void DBAPPEND();
 void DBDELETE();
 void DBRECALL();
-// Writes the record buffer and the header (record count, today's date).
+// Writes the record buffer and the header's date (today).
 void DBCOMMIT();
+
+// Locks of a table opened shared, host byte-range locks that every process
+// opening it honours. A change to a record (FIELDPUT, DBDELETE, DBRECALL)
+// needs the record's lock or the file's, else it raises "Lock required"
+// (EG_UNLOCKED) and stores nothing. A lock that another open holds is
+// refused: the call answers false and NETERR() is left alone. On a table
+// opened exclusively, or read-only, every lock is granted at once. A shared
+// area reads the record count anew at each movement and seek, so that the
+// records other processes wrote show. DBAPPEND on a shared table gives back
+// the area's locks, takes the append lock, adds the record after the last
+// one any process added and keeps its lock; when a lock cannot be had it
+// sets NETERR() and adds nothing.
+bool RLOCK();                 // the current record, the area's other locks given back
+bool DBRLOCK(int recno = 0);  // one more record (0: the current one), the others kept
+bool FLOCK();                 // the whole table, the record locks given back
+void DBUNLOCK();              // writes the edit, then gives back every lock of the area
 
 // Writes a new empty table (and its memo file when a field is a memo) from
 // an array of {name, type, length, decimals}. Raises an argument error for a

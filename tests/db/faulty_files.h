@@ -69,6 +69,10 @@ public:
         if (hit(lock_call, fd)) return dos_error_;
         return real().lock(fd, how);
     }
+    int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) override {
+        if (hit(lock_call, fd)) return dos_error_;
+        return real().lock_range(fd, at, length, lock);
+    }
     int close(int fd) override {
         // The descriptor is given back whatever the answer.
         bool fails = hit(close_call, fd);

@@ -1,0 +1,166 @@
+// Two real processes on one table opened shared, through the host's own
+// file calls: locks seen across processes, appends from both without a lost
+// record, and the writes of one read by the other.
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "platform/rt/text.h"
+#include "tests/db/db_test_support.h"
+
+namespace gesterr::test {
+namespace {
+
+// `body` run in a child process, which exits with the number of its checks
+// that failed. A test that ends early takes the child down with it.
+class Child {
+public:
+    explicit Child(const std::function<int()>& body) : pid_(::fork()) {
+        if (pid_ == 0) {
+            int failed = 100;
+            try {
+                failed = body();
+            } catch (...) {
+            }
+            std::_Exit(failed);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The child's count of failed checks once it exits, -1 when it did not
+    // exit by itself.
+    int failures() {
+        int status = 0;
+        bool exited = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
+        pid_ = -1;
+        return exited ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+class Shared : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        make_table("PARTAGE", {Value::array({"NOM", "C", 10, 0})}, {{"un"}, {"deux"}, {"trois"}});
+        DBCLOSEALL();
+        ASSERT_TRUE(__DBUSE(true, {}, dos("PARTAGE"), {}, true, false));
+    }
+    // Opens the table again in a new area, as another program would.
+    bool open_again(const char* alias, bool shared) {
+        return __DBUSE(true, {}, dos("PARTAGE"), alias, shared, false);
+    }
+    // Appends a record holding `name`, trying again, as applications do,
+    // while another process holds the append lock, at most `retries` times
+    // over all the appends of a process. False when it never could.
+    static bool append(const std::string& name, int& retries) {
+        for (; retries > 0; --retries) {
+            DBAPPEND();
+            if (!NETERR()) {
+                FIELDPUT(1, name);
+                return true;
+            }
+            ::usleep(20);
+        }
+        return false;
+    }
+};
+
+TEST_F(Shared, LocksAreSeenByTheOtherProcessAndCommittedWritesRead) {
+    DBGOTO(1);
+    ASSERT_TRUE(RLOCK());
+    Child child([this] {
+        int failed = 0;
+        auto check = [&failed](bool ok) { failed += ok ? 0 : 1; };
+        errors.clear();
+        check(open_again("AUTRE", true));
+        DBGOTO(1);
+        check(!RLOCK());      // held by the parent
+        check(!NETERR());     // a refused lock leaves NETERR alone
+        check(!FLOCK());
+        check(DBRLOCK(2));
+        FIELDPUT(1, "bloque");  // record 1 without its lock
+        check(errors.size() == 1 && errors[0]->GENCODE == static_cast<double>(EG_UNLOCKED) && FIELDGET(1).text() == "un        ");
+        DBGOTO(2);
+        FIELDPUT(1, "deux bis");
+        DBCOMMIT();
+        // An exclusive open meets the shared ones.
+        errors.clear();
+        check(!open_again("SEUL", false));
+        check(NETERR() && errors.size() == 1 && errors[0]->OSCODE == 32);
+        return failed;
+    });
+    EXPECT_EQ(child.failures(), 0);
+    DBGOTO(2);
+    EXPECT_EQ(FIELDGET(1).text(), "deux bis  ");
+    // The child's locks went with it; a change without a lock is refused.
+    EXPECT_TRUE(DBRLOCK(2));
+    DBGOTO(3);
+    FIELDPUT(1, "x");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GENCODE, EG_UNLOCKED);
+    EXPECT_EQ(errors[0]->FILENAME, dos("PARTAGE.DBF"));
+    EXPECT_TRUE(FLOCK());
+    FIELDPUT(1, "trois bis");
+    DBUNLOCK();
+    EXPECT_EQ(FIELDGET(1).text(), "trois bis ");
+}
+
+// Both processes start appending at once, the child's table open first.
+TEST_F(Shared, AppendsFromBothProcessesLoseNoRecord) {
+    const int each = 500;
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    Child child([&] {
+        ::close(ready[0]);
+        ::close(go[1]);
+        int failed = open_again("AUTRE", true) ? 0 : 1;
+        char byte = 0;
+        failed += ::write(ready[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1 ? 0 : 1;
+        int retries = 200000;
+        for (int i = 0; i < each && failed == 0; ++i) failed += append("C" + std::to_string(i), retries) ? 0 : 1;
+        DBCLOSEALL();
+        return failed;
+    });
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    bool started = ::read(ready[0], &byte, 1) == 1 && ::write(go[1], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::close(go[1]);
+    ASSERT_TRUE(started);
+    int retries = 200000;
+    for (int i = 0; i < each; ++i) ASSERT_TRUE(append("P" + std::to_string(i), retries));
+    DBUNLOCK();
+    ASSERT_EQ(child.failures(), 0);
+    DBGOTOP();
+    EXPECT_EQ(LASTREC(), 3 + 2 * each);
+    std::multiset<std::string> names;
+    for (; !EOF(); DBSKIP()) names.insert(RTRIM(FIELDGET(1).text()));
+    for (int i = 0; i < each; ++i) {
+        EXPECT_EQ(names.count("C" + std::to_string(i)), 1u) << i;
+        EXPECT_EQ(names.count("P" + std::to_string(i)), 1u) << i;
+    }
+    DBCLOSEALL();
+    auto header = read_file(host("PARTAGE.DBF"));
+    EXPECT_EQ(static_cast<unsigned char>(header[4]) | static_cast<unsigned char>(header[5]) << 8, 3 + 2 * each);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace gesterr::test
