@@ -56,6 +56,10 @@ TEST_F(RecordCache, RecordsShowThisProcessWrites) {
         if (!seam.maps) refusing.emplace();
         ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, seam.shared, false));
         scan();
+        // A shared table is changed under its lock.
+        if (seam.shared) {
+            ASSERT_TRUE(FLOCK());
+        }
         // A record changed, then read again after moving away.
         DBGOTO(150);
         FIELDPUT(1, "CHANGED");
@@ -77,6 +81,9 @@ TEST_F(RecordCache, RecordsShowThisProcessWrites) {
         EXPECT_EQ(seen, 20000);
         // A deletion shows in the flag byte.
         DBGOTO(2);
+        if (seam.shared) {
+            ASSERT_TRUE(RLOCK());
+        }
         DBDELETE();
         DBCOMMIT();
         DBGOTO(1);
