@@ -1031,6 +1031,7 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     std::unique_ptr<db::Order> order;
     try {
         host = host_of(with_extension(file, ".NTX"), EDB_CREATE);
+        if (a->shared) a->table->refresh();
         order = db::Order::create(host, key, unique, lookup_for(*a), reader_for(*a, &rec),
                                   a->table->record_count(),
                                   [&](std::uint32_t n) { rec = a->table->record(n); });
