@@ -35,7 +35,8 @@ picture() {
 # The demonstration's string overflow: the dialog, then after "Q" and the
 # report, the closing notice.
 picture error-dialog demo/demo 'Q{WAIT}{ENTER}' 0001
-picture saisie-form examples/saisie/saisie '{ENTER}{ESC}' 0002
 picture closing-notice demo/demo 'Q{WAIT}{ENTER}' 0003
-# The data-entry example without its towns' table: leaving VILLE opens it.
+# The data-entry example: its form, then, without its towns' table, the
+# error of leaving VILLE, which opens it.
+picture saisie-form examples/saisie/saisie '{ENTER}{ESC}' 0002
 picture saisie-dialog examples/saisie/saisie '{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}' 0004 VILLES.DBF

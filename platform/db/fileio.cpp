@@ -250,18 +250,18 @@ FileMap& FileMap::operator=(FileMap&& other) noexcept {
     return *this;
 }
 
+std::uint64_t File::size_now() const {
+    std::uint64_t bytes = 0;
+    if (int err = host_files().size(fd_, &bytes)) fail(EDB_READ, err);
+    return bytes;
+}
+
 void File::empty() const {
     if (int err = host_files().truncate(fd_, 0)) fail(EDB_CREATE, err);
 }
 
 void File::lock(HostFiles::Lock how, int subcode) const {
     if (int err = host_files().lock(fd_, how)) fail(subcode, err);
-}
-
-std::uint64_t File::size_now() const {
-    std::uint64_t bytes = 0;
-    if (int err = host_files().size(fd_, &bytes)) fail(EDB_READ, err);
-    return bytes;
 }
 
 bool File::lock_range(std::uint64_t at, std::uint64_t length, bool lock) const {
