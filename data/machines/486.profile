@@ -1,7 +1,7 @@
 # 486DX2 (1993): VGA, 3.5'' 1.44 MB diskette as A: and 5.25'' 1.2 MB as B:,
 # 8 MB of memory with an expanded-memory manager, a mouse, two serial ports,
-# two printers (the second one out of paper) and a hard disk with a volume
-# label longer than 8 characters.
+# two printers (the second one out of paper) and a 340 MB hard disk with a
+# volume label longer than 8 characters.
 [memory]
 FFFF:000E = FCh            # model byte: AT class
 FE00:000E = "IBM"
@@ -25,5 +25,6 @@ int67.version = 4.0
 [dos]
 files = 40
 label.C = "DOS622_DISK"    # 11 characters: DIRECTORY gives DOS622_D.ISK
+space.C = 512 16 12000 41500  # a 340 MB hard disk: 8 KB clusters, 98 MB free
 [runtime]
 netname = "POSTE-12"

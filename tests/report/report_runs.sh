@@ -55,7 +55,7 @@ printf 'earlier\r\n' >"$work/earlier"
 # profile FILE: the shipped 486 profile, with C: in $work.
 profile() {
     { cat "$machine"
-      printf '[services]\nint16.shift = 20h\n[dos]\ndrive.C = "%s"\nspace.C = 512 4 20000 30000\ncurrent = C\n' "$work"
+      printf '[services]\nint16.shift = 20h\n[dos]\ndrive.C = "%s"\ncurrent = C\n' "$work"
       printf '[runtime]\nclock = "1991-03-21 14:05:09"\n'
     } >"$1"
 }
