@@ -1,4 +1,4 @@
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 #include <fcntl.h>
 #include <setjmp.h>

@@ -1,4 +1,4 @@
-#include "platform/db/ntx.h"
+#include "platform/db/internal/ntx.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 #include "platform/dos/dos.h"
 
 // The state of an open index:

@@ -1,4 +1,4 @@
-#include "platform/db/order.h"
+#include "platform/db/internal/order.h"
 
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"

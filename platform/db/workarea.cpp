@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/db/dbf.h"
-#include "platform/db/field.h"
-#include "platform/db/memo.h"
-#include "platform/db/order.h"
+#include "platform/db/internal/dbf.h"
+#include "platform/db/internal/field.h"
+#include "platform/db/internal/memo.h"
+#include "platform/db/internal/order.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/keyexpr.h"
-#include "platform/db/ntx.h"
+#include "platform/db/internal/keyexpr.h"
+#include "platform/db/internal/ntx.h"
 #include "platform/rt/value.h"
 
 namespace gesterr::db {
