@@ -111,6 +111,17 @@ public:
     void finish_update();
     void abandon_update();
 
+    // An index that other processes update too is used under its lock:
+    // hold takes it, a read hold to read or a write hold to update (on the
+    // bytes below kRangeLocks, which a writer in another process holds from
+    // its first changed page to its header made whole), trying for about a
+    // second while another process holds one that conflicts: EDB_READ or
+    // EDB_WRITE with DOS error 33 when it never could. It then reads the
+    // header anew and, when another process changed the index, forgets the
+    // pages read and the position (eof). let_go gives the lock back.
+    void hold(bool writing);
+    void let_go();
+
     // Pages read from the file since it was opened (header excluded); for
     // measurements.
     std::uint64_t page_reads() const { return page_reads_; }
