@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/rt/text.h"
@@ -193,40 +194,96 @@ TEST_F(Shared, AppendsFromBothProcessesLoseNoRecord) {
     }
 }
 
-// A POSIX lock that another program (a Python script using fcntl) holds on
-// the whole table keeps an open out, shared or exclusive, with NETERR set.
-TEST_F(Shared, AnotherProgramsPosixLockIsHonoured) {
-    DBCLOSEALL();
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    Child holder([&] {
-        ::dup2(done[0], 0);
-        ::dup2(ready[1], 1);
+// Another program, a Python script, holding a POSIX write lock (lockf) on
+// the first `length` bytes of a file (0: the whole file) while the object
+// lives.
+class ForeignLock {
+public:
+    ForeignLock(const std::string& path, long length) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        child_.emplace([&] {
+            ::dup2(done[0], 0);
+            ::dup2(ready[1], 1);
+            ::close(ready[0]);
+            ::close(done[1]);
+            const char* script =
+                "import fcntl, sys\nf = open(sys.argv[1], 'r+b')\n"
+                "try:\n    fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB, int(sys.argv[2]))\n"
+                "except OSError:\n    sys.exit(1)\n"
+                "print('held', flush=True)\nsys.stdin.read()\n";
+            ::execlp("python3", "python3", "-c", script, path.c_str(), std::to_string(length).c_str(), nullptr);
+            return 100;
+        });
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char said[5] = {};
+        held_ = ::read(ready[0], said, 4) == 4 && std::string(said) == "held";
         ::close(ready[0]);
-        ::close(done[1]);
-        std::string script = "import fcntl, sys\nf = open(sys.argv[1], 'r+b')\nfcntl.lockf(f, fcntl.LOCK_EX)\n"
-                             "print('held', flush=True)\nsys.stdin.read()\n";
-        ::execlp("python3", "python3", "-c", script.c_str(), host("PARTAGE.DBF").c_str(), nullptr);
-        return 100;
-    });
-    ::close(ready[1]);
-    ::close(done[0]);
-    char said[5] = {};
-    ASSERT_EQ(::read(ready[0], said, 4), 4);
-    EXPECT_STREQ(said, "held");
-    for (bool shared : {true, false}) {
-        errors.clear();
-        EXPECT_FALSE(open_again("AUTRE", shared));
-        EXPECT_TRUE(NETERR());
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0]->OSCODE, 32);
     }
-    ::close(done[1]);
-    EXPECT_EQ(holder.failures(), 0);
-    ::close(ready[0]);
+    ~ForeignLock() {
+        if (done_ >= 0) ::close(done_);
+        if (child_) child_->failures();
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::optional<Child> child_;
+    int done_ = -1;
+    bool held_ = false;
+};
+
+// A lock of another program on the whole table keeps an open out, shared or
+// exclusive, with NETERR set.
+TEST_F(Shared, AnotherProgramsLockOnTheTableKeepsOpensOut) {
+    DBCLOSEALL();
+    {
+        ForeignLock lock(host("PARTAGE.DBF"), 0);
+        ASSERT_TRUE(lock.held());
+        for (bool shared : {true, false}) {
+            errors.clear();
+            EXPECT_FALSE(open_again("AUTRE", shared));
+            EXPECT_TRUE(NETERR());
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]->OSCODE, 32);
+        }
+    }
     errors.clear();
     EXPECT_TRUE(open_again("AUTRE", true));
+    EXPECT_TRUE(errors.empty());
+    // The shared open keeps the other program's lock out in turn.
+    ForeignLock refused(host("PARTAGE.DBF"), 0);
+    EXPECT_FALSE(refused.held());
+}
+
+// While another program holds an index's update lock, a seek waits, then
+// raises the read error on the index with DOS error 33, and an append the
+// write error, adding no record; once the lock is gone both work.
+TEST_F(Shared, AnIndexBeingUpdatedElsewhereIsNotRead) {
+    DBCREATEINDEX(dos("PARTNOM"), "NOM");
+    {
+        ForeignLock lock(host("PARTNOM.NTX"), 1000000000);
+        ASSERT_TRUE(lock.held());
+        errors.clear();
+        DBSEEK(std::string("deux"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_READ);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
+        EXPECT_EQ(errors[0]->FILENAME, dos("PARTNOM.NTX"));
+        errors.clear();
+        DBAPPEND();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_WRITE);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
+        EXPECT_EQ(LASTREC(), 3);
+    }
+    errors.clear();
+    EXPECT_TRUE(DBSEEK(std::string("deux")));
+    DBAPPEND();
+    EXPECT_EQ(LASTREC(), 4);
     EXPECT_TRUE(errors.empty());
 }
 
