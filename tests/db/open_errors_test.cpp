@@ -242,10 +242,12 @@ TEST_F(TablesTest, LockedTableSetsNetErr) {
         ::close(fd);
     }
     // Without a sharing mode, the exclusive setting decides; an exclusive
-    // open read-only keeps other programs' write locks out too.
+    // open read-only keeps other programs' write locks out too, and the lock
+    // stays when another descriptor of the file is closed.
     int fd = ::open(host("PRIS.DBF").c_str(), O_RDWR);
     for (bool read_only : {false, true}) {
         ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, read_only));
+        ::close(::open(host("PRIS.DBF").c_str(), O_RDONLY));
         EXPECT_FALSE(posix_lock(fd, F_WRLCK));
         EXPECT_EQ(posix_lock(fd, F_RDLCK), read_only);
         DBCLOSEALL();
