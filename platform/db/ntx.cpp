@@ -186,13 +186,21 @@ void Ntx::write_header() {
     file_.write(h, page_size, 0);
 }
 
-std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
+std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool shared) {
     File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only);
-    std::uint64_t size = file.size();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
-    ntx->file_size_ = size;
-    ntx->read_header();
-    ntx->fetch(ntx->root_);
+    if (shared) ntx->file_.lock_range_waiting(0, kRangeLocks, HostFiles::read_hold, EDB_OPEN);
+    try {
+        // The size is read under the hold: another process's update may have
+        // grown the file since it was opened.
+        ntx->file_size_ = shared ? ntx->file_.size_now() : ntx->file_.size();
+        ntx->read_header();
+        ntx->fetch(ntx->root_);
+    } catch (const Failure&) {
+        if (shared) ntx->let_go();
+        throw;
+    }
+    if (shared) ntx->let_go();
     return ntx;
 }
 

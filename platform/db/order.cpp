@@ -5,9 +5,9 @@
 
 namespace gesterr::db {
 
-std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable,
+std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable, bool shared,
                                    const FieldLookup& lookup) {
-    auto index = Ntx::open(host_path, writable);
+    auto index = Ntx::open(host_path, writable, shared);
     std::string why;
     try {
         KeyExpr key = KeyExpr::compile(index->expression(), lookup);

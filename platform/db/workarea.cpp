@@ -39,8 +39,10 @@ struct Relation {
 // - rec points into the table's block cache or into buffer; always into
 //   buffer when dirty (the edited record), the record recno then existing
 //   in the table.
-// - appended implies dirty: the record was written blank and counted, and
-//   every index is marked as being updated until its keys go in.
+// - appended implies dirty and not shared: the record was written blank and
+//   counted, and every index is marked as being updated until its keys go
+//   in. (A shared table's append puts the blank record's keys in at once:
+//   no index stays marked between operations, when other processes use it.)
 // - dirty and not appended: old_keys holds one key per order, the record's
 //   keys as the indexes hold them.
 // - order is 0 (natural order) or 1 to orders.size().
@@ -1022,7 +1024,7 @@ void __DBSETIND(std::string_view file) {
     ErrorRef error;
     for (;;) {
         try {
-            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), lookup_for(*a)));
+            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), a->shared, lookup_for(*a)));
             break;
         } catch (const db::Failure& f) {
             if (!retry_open(error, f, op)) return;

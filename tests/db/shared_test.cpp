@@ -260,8 +260,9 @@ TEST_F(Shared, AnotherProgramsLockOnTheTableKeepsOpensOut) {
 }
 
 // While another program holds an index's update lock, a seek waits, then
-// raises the read error on the index with DOS error 33, and an append the
-// write error, adding no record; once the lock is gone both work.
+// raises the read error on the index with DOS error 33, an append the write
+// error, adding no record, and opening the index the open error; once the
+// lock is gone they work.
 TEST_F(Shared, AnIndexBeingUpdatedElsewhereIsNotRead) {
     DBCREATEINDEX(dos("PARTNOM"), "NOM");
     {
@@ -279,6 +280,12 @@ TEST_F(Shared, AnIndexBeingUpdatedElsewhereIsNotRead) {
         EXPECT_EQ(errors[0]->GENCODE, EG_WRITE);
         EXPECT_EQ(errors[0]->OSCODE, 33);
         EXPECT_EQ(LASTREC(), 3);
+        // Nor is its header read to open it.
+        errors.clear();
+        __DBSETIND(dos("PARTNOM"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_OPEN);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
     }
     errors.clear();
     EXPECT_TRUE(DBSEEK(std::string("deux")));

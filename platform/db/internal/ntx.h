@@ -48,8 +48,10 @@ private:
 class Ntx {
 public:
     // Opens an existing index (host path). Reads the header and the root
-    // page only. `writable` opens it for updates as well.
-    static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true);
+    // page only. `writable` opens it for updates as well; `shared` reads
+    // them under a read hold (see hold), for an index that other processes
+    // update.
+    static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true, bool shared = false);
 
     // INDEX ON: writes a new index file (replacing any file of that name)
     // holding `keys` in key order, equal keys in ascending record order (a

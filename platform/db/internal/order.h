@@ -17,10 +17,10 @@ namespace gesterr::db {
 
 class Order {
 public:
-    // Opens an index (host path) whose key is compiled against `lookup`.
-    // Throws a Failure as Ntx::open does, EDB_CORRUPTION also when its key
-    // does not compile or does not have the index's key size.
-    static std::unique_ptr<Order> open(const std::string& host_path, bool writable,
+    // Opens an index (host path) whose key is compiled against `lookup`, as
+    // Ntx::open does. Throws a Failure as Ntx::open does, EDB_CORRUPTION also
+    // when its key does not compile or does not have the index's key size.
+    static std::unique_ptr<Order> open(const std::string& host_path, bool writable, bool shared,
                                        const FieldLookup& lookup);
 
     // Writes a new index of `count` records on the key `text`: `load(n)`
