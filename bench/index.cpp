@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/ntx.h"
+#include "platform/db/internal/ntx.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/ntx.h"
+#include "platform/db/internal/ntx.h"
 #include "platform/db/workarea.h"
 #include "platform/dos/drives.h"
 #include "platform/rt/error.h"

@@ -1,9 +1,9 @@
-#include "platform/db/dbf.h"
+#include "platform/db/internal/dbf.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
 namespace {
@@ -16,8 +16,8 @@ constexpr char kEndOfFile = 0x1A;
 // system call per block, not one per record.
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
-// Record locks: byte kLockBase + n for record n, the append lock at n = 0.
-constexpr std::uint64_t kLockBase = 1000000000;
+// Record locks: byte kRangeLocks + n for record n, the append lock at n = 0.
+constexpr std::uint64_t kLockBase = kRangeLocks;
 constexpr std::uint64_t kLockSpan = 1000000000;
 
 void header_date(unsigned char* h, int year, int month, int day) {
@@ -54,7 +54,7 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
     t->read_only_ = access.read_only;
     t->shared_ = access.shared;
     t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write);
-    t->file_.lock(access.shared ? HostFiles::shared : HostFiles::exclusive, EDB_OPEN);
+    t->file_.lock(access.shared ? HostFiles::read_hold : HostFiles::write_hold, EDB_OPEN);
     t->read_header(t->file_.size());
     return t;
 }
@@ -218,10 +218,10 @@ void Table::refresh() {
     cached_ = 0;
 }
 
-bool Table::lock_record(std::uint32_t n) const { return file_.lock_range(kLockBase + n, 1, true); }
-void Table::unlock_record(std::uint32_t n) const { file_.lock_range(kLockBase + n, 1, false); }
-bool Table::lock_file() const { return file_.lock_range(kLockBase, kLockSpan, true); }
-void Table::unlock_file() const { file_.lock_range(kLockBase, kLockSpan, false); }
+bool Table::lock_record(std::uint32_t n) const { return file_.lock_range(kLockBase + n, 1, HostFiles::write_hold); }
+void Table::unlock_record(std::uint32_t n) const { file_.lock_range(kLockBase + n, 1, HostFiles::release); }
+bool Table::lock_file() const { return file_.lock_range(kLockBase, kLockSpan, HostFiles::write_hold); }
+void Table::unlock_file() const { file_.lock_range(kLockBase, kLockSpan, HostFiles::release); }
 
 void Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
                     int month, int day) {
@@ -250,7 +250,7 @@ void Table::create(const std::string& host_path, const std::vector<Field>& field
 
     File file = File::open(host_path, HostFiles::create);
     // A table open anywhere holds its lock: it is not emptied under its user.
-    file.lock(HostFiles::exclusive, EDB_CREATE);
+    file.lock(HostFiles::write_hold, EDB_CREATE);
     file.empty();
     file.write(h.data(), h.size(), 0);
     file.close();

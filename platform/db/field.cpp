@@ -1,4 +1,4 @@
-#include "platform/db/field.h"
+#include "platform/db/internal/field.h"
 
 #include <cmath>
 #include <cstdio>

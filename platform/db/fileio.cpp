@@ -1,16 +1,17 @@
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -19,8 +20,7 @@ namespace gesterr::db {
 namespace {
 
 // The host's own calls: positioned reads and writes retried on
-// interruption, the lock of a whole file taken with flock, which also
-// separates two opens within one process.
+// interruption, locks of byte ranges held by the open file description.
 class NativeFiles final : public HostFiles {
 public:
     int open(const std::string& path, Mode mode, int* fd) override {
@@ -77,21 +77,24 @@ public:
         return ::ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? 0 : dos::error_from_errno(errno);
     }
 
-    int lock(int fd, Lock how) override {
-        if (::flock(fd, (how == shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 0;
-        return errno == EWOULDBLOCK ? 32 : dos::error_from_errno(errno);
-    }
-
-    // Locks of the open file description (not of the process), so that two
-    // opens within one process meet each other's locks too.
-    int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) override {
+    int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
         struct flock range {};
-        range.l_type = lock ? F_WRLCK : F_UNLCK;
         range.l_whence = SEEK_SET;
         range.l_start = static_cast<off_t>(at);
         range.l_len = static_cast<off_t>(length);
-        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
-        return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
+        bool writes = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+        range.l_type = hold == release ? F_UNLCK : hold == write_hold && writes ? F_WRLCK : F_RDLCK;
+        if (::fcntl(fd, F_OFD_SETLK, &range) != 0)
+            return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
+        if (hold != write_hold || writes) return 0;
+        // A read hold standing for a write hold: refused when another open
+        // holds any lock on the bytes, which a write lock would meet.
+        struct flock probe = range;
+        probe.l_type = F_WRLCK;
+        if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK) return 0;
+        range.l_type = F_UNLCK;
+        ::fcntl(fd, F_OFD_SETLK, &range);
+        return 33;
     }
 
     int close(int fd) override {
@@ -260,12 +263,21 @@ void File::empty() const {
     if (int err = host_files().truncate(fd_, 0)) fail(EDB_CREATE, err);
 }
 
-void File::lock(HostFiles::Lock how, int subcode) const {
-    if (int err = host_files().lock(fd_, how)) fail(subcode, err);
+void File::lock(HostFiles::Hold how, int subcode) const {
+    if (int err = host_files().lock_range(fd_, 0, kRangeLocks, how)) fail(subcode, err == 33 ? 32 : err);
 }
 
-bool File::lock_range(std::uint64_t at, std::uint64_t length, bool lock) const {
-    return host_files().lock_range(fd_, at, length, lock) == 0;
+bool File::lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const {
+    return host_files().lock_range(fd_, at, length, hold) == 0;
+}
+
+void File::lock_range_waiting(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold, int subcode) const {
+    for (int tries = 0;; ++tries) {
+        int err = host_files().lock_range(fd_, at, length, hold);
+        if (err == 0) return;
+        if (err != 33 || tries == 1000) fail(subcode, err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void File::corrupt(std::string what) const {

@@ -1,4 +1,4 @@
-#include "platform/db/keyexpr.h"
+#include "platform/db/internal/keyexpr.h"
 
 #include <algorithm>
 #include <cctype>

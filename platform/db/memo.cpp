@@ -1,9 +1,9 @@
-#include "platform/db/memo.h"
+#include "platform/db/internal/memo.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
 namespace {

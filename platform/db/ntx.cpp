@@ -1,4 +1,4 @@
-#include "platform/db/ntx.h"
+#include "platform/db/internal/ntx.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 #include "platform/dos/dos.h"
 
 // The state of an open index:
@@ -22,6 +22,8 @@
 //   descent) has met since it began; walk_key_ is the key a step left.
 // - The cache holds pages as last written or read: a page on the path may
 //   be older than the cache's, so an update reads its pages anew.
+// - Under a hold, header_ is the header on disk; between holds another
+//   process may have changed the file, and the next hold reads it anew.
 // - updating_: the header on disk carries signature 0, an update is under
 //   way. broken_: an update failed half-way; the disk keeps that mark and
 //   every further use is refused as a corruption. broken_ is only set with
@@ -184,13 +186,21 @@ void Ntx::write_header() {
     file_.write(h, page_size, 0);
 }
 
-std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable) {
+std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool shared) {
     File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only);
-    std::uint64_t size = file.size();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
-    ntx->file_size_ = size;
-    ntx->read_header();
-    ntx->fetch(ntx->root_);
+    if (shared) ntx->file_.lock_range_waiting(0, kRangeLocks, HostFiles::read_hold, EDB_OPEN);
+    try {
+        // The size is read under the hold: another process's update may have
+        // grown the file since it was opened.
+        ntx->file_size_ = shared ? ntx->file_.size_now() : ntx->file_.size();
+        ntx->read_header();
+        ntx->fetch(ntx->root_);
+    } catch (const Failure&) {
+        if (shared) ntx->let_go();
+        throw;
+    }
+    if (shared) ntx->let_go();
     return ntx;
 }
 
@@ -646,6 +656,25 @@ void Ntx::finish_update() {
     }
     updating_ = false;
 }
+
+void Ntx::hold(bool writing) {
+    file_.lock_range_waiting(0, kRangeLocks, writing ? HostFiles::write_hold : HostFiles::read_hold,
+                             writing ? EDB_WRITE : EDB_READ);
+    if (updating_) return;  // this process's own update: the header on disk is not whole
+    std::vector<std::uint8_t> was = header_;
+    try {
+        file_size_ = file_.size_now();
+        read_header();
+    } catch (const Failure&) {
+        let_go();
+        throw;
+    }
+    if (header_ == was) return;
+    cache_->pages.clear();
+    path_.clear();
+}
+
+void Ntx::let_go() { file_.lock_range(0, kRangeLocks, HostFiles::release); }
 
 void Ntx::abandon_update() { broken_ = broken_ || updating_; }
 

@@ -1,13 +1,13 @@
-#include "platform/db/order.h"
+#include "platform/db/internal/order.h"
 
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 
 namespace gesterr::db {
 
-std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable,
+std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable, bool shared,
                                    const FieldLookup& lookup) {
-    auto index = Ntx::open(host_path, writable);
+    auto index = Ntx::open(host_path, writable, shared);
     std::string why;
     try {
         KeyExpr key = KeyExpr::compile(index->expression(), lookup);

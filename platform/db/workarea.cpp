@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/db/dbf.h"
-#include "platform/db/field.h"
-#include "platform/db/memo.h"
-#include "platform/db/order.h"
+#include "platform/db/internal/dbf.h"
+#include "platform/db/internal/field.h"
+#include "platform/db/internal/memo.h"
+#include "platform/db/internal/order.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"
@@ -39,8 +39,10 @@ struct Relation {
 // - rec points into the table's block cache or into buffer; always into
 //   buffer when dirty (the edited record), the record recno then existing
 //   in the table.
-// - appended implies dirty: the record was written blank and counted, and
-//   every index is marked as being updated until its keys go in.
+// - appended implies dirty and not shared: the record was written blank and
+//   counted, and every index is marked as being updated until its keys go
+//   in. (A shared table's append puts the blank record's keys in at once:
+//   no index stays marked between operations, when other processes use it.)
 // - dirty and not appended: old_keys holds one key per order, the record's
 //   keys as the indexes hold them.
 // - order is 0 (natural order) or 1 to orders.size().
@@ -247,6 +249,27 @@ void marking_indexes(Area& a, F&& writes) {
     }
 }
 
+// The locks of a shared area's indexes while an operation reads them (read
+// holds) or updates them (write holds); nothing on a table not shared.
+class IndexHolds {
+public:
+    IndexHolds(Area& a, bool writing) {
+        if (!a.shared) return;
+        for (auto& o : a.orders) {
+            o->index().hold(writing);
+            held_.push_back(&o->index());
+        }
+    }
+    ~IndexHolds() {
+        for (db::Ntx* ix : held_) ix->let_go();
+    }
+    IndexHolds(const IndexHolds&) = delete;
+    IndexHolds& operator=(const IndexHolds&) = delete;
+
+private:
+    std::vector<db::Ntx*> held_;
+};
+
 // Writes the edited record and updates every index whose key it changed.
 // Those indexes are marked as being updated before the record is written
 // and made whole once their keys are, so a failure at any point leaves each
@@ -257,6 +280,7 @@ void flush(Area& a) {
     a.changed = true;
     bool appended = std::exchange(a.appended, false);
     guarded("DBCOMMIT", a, [&] {
+        IndexHolds holds(a, true);
         std::vector<std::size_t> changed;
         std::vector<std::string> keys;
         for (std::size_t i = 0; i < a.orders.size(); ++i) {
@@ -504,6 +528,7 @@ void move(std::string_view operation, F&& step) {
     }
     flush(a);
     guarded(operation, a, [&] {
+        IndexHolds holds(a, false);
         if (a.shared) a.table->refresh();
         step(a);
     });
@@ -536,7 +561,10 @@ void follow(Area& a, const Relation& r) {
             load_phantom(c);
             c.found = false;
         } else if (c.order) {
-            guarded("DBSEEK", c, [&] { seek(c, key, false); });
+            guarded("DBSEEK", c, [&] {
+                IndexHolds holds(c, false);
+                seek(c, key, false);
+            });
         } else {
             int n = static_cast<int>(key.num());
             load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0, "DBGOTO");
@@ -788,6 +816,7 @@ bool DBSEEK(const Value& key, const Value& soft) {
     flush(*a);
     bool found = false;
     guarded("DBSEEK", *a, [&] {
+        IndexHolds holds(*a, false);
         if (a->shared) a->table->refresh();
         found = seek(*a, key, soft.is_logical() ? soft.logical() : SET(_SET_SOFTSEEK).logical());
     });
@@ -858,6 +887,7 @@ void DBAPPEND() {
     flush(*a);
     g_neterr = false;
     std::uint32_t n = 0;
+    std::vector<std::string> keys;
     try {
         // A shared table appends under its append lock, after the records
         // that other processes added, and keeps the new record's lock.
@@ -873,19 +903,33 @@ void DBAPPEND() {
         }
         n = a->table->record_count() + 1;
         a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
-        // The indexes stay marked until the new record's keys are in them.
+        // The indexes stay marked until the new record's keys are in them:
+        // at once for a shared table, whose indexes other processes read
+        // and update between this process's operations; otherwise when the
+        // record is written.
+        IndexHolds holds(*a, true);
+        if (a->shared)
+            for (auto& o : a->orders) keys.push_back(key_of(*a, *o, a->buffer.data()));
         marking_indexes(*a, [&] {
             for (auto& o : a->orders) o->index().begin_update();
             a->table->write(n, a->buffer.data());
+            if (!a->shared) return;
+            for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
+            for (auto& o : a->orders) o->index().finish_update();
         });
     } catch (const db::Failure& f) {
         raise_failure(f, op);
+        return;
+    } catch (const db::ExprError& e) {
+        fail(e.gencode, EDB_CREATE, op, a->file);
         return;
     }
     a->changed = true;
     a->recno = n;
     a->rec = a->buffer.data();
-    a->dirty = a->appended = true;
+    a->dirty = true;
+    a->appended = !a->shared;
+    a->old_keys = std::move(keys);
     a->eof = a->bof = a->found = false;
 }
 
@@ -980,7 +1024,7 @@ void __DBSETIND(std::string_view file) {
     ErrorRef error;
     for (;;) {
         try {
-            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), lookup_for(*a)));
+            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), a->shared, lookup_for(*a)));
             break;
         } catch (const db::Failure& f) {
             if (!retry_open(error, f, op)) return;

@@ -31,7 +31,8 @@ namespace gesterr {
 // selected one (closing what it holds), and selects it. `driver` NIL or
 // "DBFNTX"; `alias` NIL for the file's base name in upper case; `shared` NIL
 // for the opposite of SET(_SET_EXCLUSIVE). The file is locked against other
-// opens (shared: a shared host lock; exclusive: an exclusive one). Clears
+// opens (shared: a shared host lock; exclusive: an exclusive one; either
+// meets a POSIX lock of another program on the whole file). Clears
 // NETERR() first; a file locked by another open sets it and raises the open
 // error with DOS error 32. Positions on the top of the table. Returns true
 // when the table is open; false when an error's default answer gave up.
@@ -100,7 +101,11 @@ void DBCOMMIT();
 // records other processes wrote show. DBAPPEND on a shared table gives back
 // the area's locks, takes the append lock, adds the record after the last
 // one any process added and keeps its lock; when a lock cannot be had it
-// sets NETERR() and adds nothing.
+// sets NETERR() and adds nothing. The indexes of a shared area are read
+// under their host lock and updated under its exclusive form, so another
+// process never reads one half-updated: an index lock that stays refused for
+// about a second raises the read or write error on the index with DOS error
+// 33 (a lock violation).
 bool RLOCK();                 // the current record, the area's other locks given back
 bool DBRLOCK(int recno = 0);  // one more record (0: the current one), the others kept
 bool FLOCK();                 // the whole table, the record locks given back

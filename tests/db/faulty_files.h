@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::test {
 
@@ -65,13 +65,9 @@ public:
         if (hit(truncate_call, fd)) return dos_error_;
         return real().truncate(fd, bytes);
     }
-    int lock(int fd, Lock how) override {
+    int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
         if (hit(lock_call, fd)) return dos_error_;
-        return real().lock(fd, how);
-    }
-    int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) override {
-        if (hit(lock_call, fd)) return dos_error_;
-        return real().lock_range(fd, at, length, lock);
+        return real().lock_range(fd, at, length, hold);
     }
     int close(int fd) override {
         // The descriptor is given back whatever the answer.

@@ -1,4 +1,4 @@
-#include "platform/db/ntx.h"
+#include "platform/db/internal/ntx.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "platform/db/keyexpr.h"
+#include "platform/db/internal/keyexpr.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
 #include "tests/support/temp_folder.h"

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,23 +206,33 @@ TEST_F(TablesTest, FolderOrPipeInPlaceOfAFileIsRefused) {
     }
 }
 
-// flock belongs to an open file description, so a second descriptor of this
-// process meets the lock as another program would.
+// A lock of another program on the whole file: a POSIX lock of the process
+// (as lockf takes), which the open's lock of its open file description meets
+// even within one process.
+bool posix_lock(int fd, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &whole) == 0;
+}
+
 TEST_F(TablesTest, LockedTableSetsNetErr) {
     make_table("PRIS", {Value::array({"A", "C", 3, 0})}, {});
     DBCLOSEALL();
     struct Case {
-        int held;          // the other holder's lock
+        short held;        // the other holder's lock
         bool shared;       // our open
+        bool read_only;
         bool opens;
     };
-    const Case cases[] = {{LOCK_EX, true, false}, {LOCK_EX, false, false}, {LOCK_SH, false, false},
-                          {LOCK_SH, true, true}};
+    const Case cases[] = {{F_WRLCK, true, false, false}, {F_WRLCK, false, false, false},
+                          {F_RDLCK, false, false, false}, {F_RDLCK, false, true, false},
+                          {F_RDLCK, true, false, true}};
     for (const auto& c : cases) {
         errors.clear();
-        int fd = ::open(host("PRIS.DBF").c_str(), O_RDONLY);
-        ASSERT_EQ(::flock(fd, c.held | LOCK_NB), 0);
-        EXPECT_EQ(__DBUSE(true, {}, dos("PRIS"), {}, c.shared, false), c.opens);
+        int fd = ::open(host("PRIS.DBF").c_str(), O_RDWR);
+        ASSERT_TRUE(posix_lock(fd, c.held));
+        EXPECT_EQ(__DBUSE(true, {}, dos("PRIS"), {}, c.shared, c.read_only), c.opens);
         EXPECT_EQ(NETERR(), !c.opens);
         if (!c.opens) {
             ASSERT_EQ(errors.size(), 1u);
@@ -232,14 +241,20 @@ TEST_F(TablesTest, LockedTableSetsNetErr) {
         DBCLOSEALL();
         ::close(fd);
     }
-    // Without a sharing mode, the exclusive setting decides.
-    ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, false));
-    int fd = ::open(host("PRIS.DBF").c_str(), O_RDONLY);
-    EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0);
-    DBCLOSEALL();
+    // Without a sharing mode, the exclusive setting decides; an exclusive
+    // open read-only keeps other programs' write locks out too, and the lock
+    // stays when another descriptor of the file is closed.
+    int fd = ::open(host("PRIS.DBF").c_str(), O_RDWR);
+    for (bool read_only : {false, true}) {
+        ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, read_only));
+        ::close(::open(host("PRIS.DBF").c_str(), O_RDONLY));
+        EXPECT_FALSE(posix_lock(fd, F_WRLCK));
+        EXPECT_EQ(posix_lock(fd, F_RDLCK), read_only);
+        DBCLOSEALL();
+    }
     SET(_SET_EXCLUSIVE, false);
     ASSERT_TRUE(__DBUSE(true, {}, dos("PRIS"), {}, {}, false));
-    EXPECT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    EXPECT_TRUE(posix_lock(fd, F_RDLCK));
     ::close(fd);
 }
 

@@ -10,7 +10,7 @@
 
 #include "db_test_support.h"
 #include "faulty_files.h"
-#include "platform/db/dbf.h"
+#include "platform/db/internal/dbf.h"
 #include "platform/rt/text.h"
 
 namespace gesterr::test {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/rt/text.h"
@@ -120,45 +121,176 @@ TEST_F(Shared, LocksAreSeenByTheOtherProcessAndCommittedWritesRead) {
     EXPECT_EQ(FIELDGET(1).text(), "trois bis ");
 }
 
-// Both processes start appending at once, the child's table open first.
+// Both processes start appending at once, the child's table open first,
+// with an index on the name or without one: no record is lost, and the
+// index holds every record once, in key order.
 TEST_F(Shared, AppendsFromBothProcessesLoseNoRecord) {
-    const int each = 500;
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    Child child([&] {
+    const int each = 300;
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "with an index" : "without an index");
+        if (indexed) {
+            DBCLOSEALL();
+            make_table("PARTAGE", {Value::array({"NOM", "C", 10, 0})}, {{"un"}, {"deux"}, {"trois"}});
+            DBCREATEINDEX(dos("PARTNOM"), "NOM");
+            DBCLOSEALL();
+            ASSERT_TRUE(__DBUSE(true, {}, dos("PARTAGE"), {}, true, false));
+            __DBSETIND(dos("PARTNOM"));
+        }
+        int ready[2], go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        Child child([&] {
+            ::close(ready[0]);
+            ::close(go[1]);
+            int failed = open_again("AUTRE", true) ? 0 : 1;
+            if (indexed) __DBSETIND(dos("PARTNOM"));
+            char byte = 0;
+            failed += ::write(ready[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1 ? 0 : 1;
+            int retries = 200000;
+            for (int i = 0; i < each && failed == 0; ++i) failed += append("C" + std::to_string(i), retries) ? 0 : 1;
+            DBCLOSEALL();
+            return failed + static_cast<int>(errors.size());
+        });
+        ::close(ready[1]);
+        ::close(go[0]);
+        char byte = 0;
+        bool started = ::read(ready[0], &byte, 1) == 1 && ::write(go[1], &byte, 1) == 1;
         ::close(ready[0]);
         ::close(go[1]);
-        int failed = open_again("AUTRE", true) ? 0 : 1;
-        char byte = 0;
-        failed += ::write(ready[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1 ? 0 : 1;
+        ASSERT_TRUE(started);
         int retries = 200000;
-        for (int i = 0; i < each && failed == 0; ++i) failed += append("C" + std::to_string(i), retries) ? 0 : 1;
+        for (int i = 0; i < each; ++i) ASSERT_TRUE(append("P" + std::to_string(i), retries));
+        DBUNLOCK();
+        ASSERT_EQ(child.failures(), 0);
+        DBGOTOP();
+        EXPECT_EQ(LASTREC(), 3 + 2 * each);
+        std::multiset<std::string> names;
+        std::set<int> records;
+        std::string before;
+        for (; !EOF(); DBSKIP()) {
+            std::string name = RTRIM(FIELDGET(1).text());
+            if (indexed) {
+                EXPECT_LE(before, name);
+            }
+            before = name;
+            names.insert(name);
+            records.insert(RECNO());
+        }
+        EXPECT_EQ(records.size(), static_cast<std::size_t>(3 + 2 * each));
+        for (int i = 0; i < each; ++i) {
+            EXPECT_EQ(names.count("C" + std::to_string(i)), 1u) << i;
+            EXPECT_EQ(names.count("P" + std::to_string(i)), 1u) << i;
+        }
+        if (indexed) {
+            for (const char* name : {"C0", "P17", "C299", "trois"}) {
+                EXPECT_TRUE(DBSEEK(std::string(name)));
+                EXPECT_EQ(RTRIM(FIELDGET(1).text()), name);
+            }
+        }
         DBCLOSEALL();
-        return failed;
-    });
-    ::close(ready[1]);
-    ::close(go[0]);
-    char byte = 0;
-    bool started = ::read(ready[0], &byte, 1) == 1 && ::write(go[1], &byte, 1) == 1;
-    ::close(ready[0]);
-    ::close(go[1]);
-    ASSERT_TRUE(started);
-    int retries = 200000;
-    for (int i = 0; i < each; ++i) ASSERT_TRUE(append("P" + std::to_string(i), retries));
-    DBUNLOCK();
-    ASSERT_EQ(child.failures(), 0);
-    DBGOTOP();
-    EXPECT_EQ(LASTREC(), 3 + 2 * each);
-    std::multiset<std::string> names;
-    for (; !EOF(); DBSKIP()) names.insert(RTRIM(FIELDGET(1).text()));
-    for (int i = 0; i < each; ++i) {
-        EXPECT_EQ(names.count("C" + std::to_string(i)), 1u) << i;
-        EXPECT_EQ(names.count("P" + std::to_string(i)), 1u) << i;
+        auto header = read_file(host("PARTAGE.DBF"));
+        EXPECT_EQ(static_cast<unsigned char>(header[4]) | static_cast<unsigned char>(header[5]) << 8, 3 + 2 * each);
+        EXPECT_TRUE(errors.empty());
     }
+}
+
+// Another program, a Python script, holding a POSIX write lock (lockf) on
+// the first `length` bytes of a file (0: the whole file) while the object
+// lives.
+class ForeignLock {
+public:
+    ForeignLock(const std::string& path, long length) {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        child_.emplace([&] {
+            ::dup2(done[0], 0);
+            ::dup2(ready[1], 1);
+            ::close(ready[0]);
+            ::close(done[1]);
+            const char* script =
+                "import fcntl, sys\nf = open(sys.argv[1], 'r+b')\n"
+                "try:\n    fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB, int(sys.argv[2]))\n"
+                "except OSError:\n    sys.exit(1)\n"
+                "print('held', flush=True)\nsys.stdin.read()\n";
+            ::execlp("python3", "python3", "-c", script, path.c_str(), std::to_string(length).c_str(), nullptr);
+            return 100;
+        });
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char said[5] = {};
+        held_ = ::read(ready[0], said, 4) == 4 && std::string(said) == "held";
+        ::close(ready[0]);
+    }
+    ~ForeignLock() {
+        if (done_ >= 0) ::close(done_);
+        if (child_) child_->failures();
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::optional<Child> child_;
+    int done_ = -1;
+    bool held_ = false;
+};
+
+// A lock of another program on the whole table keeps an open out, shared or
+// exclusive, with NETERR set.
+TEST_F(Shared, AnotherProgramsLockOnTheTableKeepsOpensOut) {
     DBCLOSEALL();
-    auto header = read_file(host("PARTAGE.DBF"));
-    EXPECT_EQ(static_cast<unsigned char>(header[4]) | static_cast<unsigned char>(header[5]) << 8, 3 + 2 * each);
+    {
+        ForeignLock lock(host("PARTAGE.DBF"), 0);
+        ASSERT_TRUE(lock.held());
+        for (bool shared : {true, false}) {
+            errors.clear();
+            EXPECT_FALSE(open_again("AUTRE", shared));
+            EXPECT_TRUE(NETERR());
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]->OSCODE, 32);
+        }
+    }
+    errors.clear();
+    EXPECT_TRUE(open_again("AUTRE", true));
+    EXPECT_TRUE(errors.empty());
+    // The shared open keeps the other program's lock out in turn.
+    ForeignLock refused(host("PARTAGE.DBF"), 0);
+    EXPECT_FALSE(refused.held());
+}
+
+// While another program holds an index's update lock, a seek waits, then
+// raises the read error on the index with DOS error 33, an append the write
+// error, adding no record, and opening the index the open error; once the
+// lock is gone they work.
+TEST_F(Shared, AnIndexBeingUpdatedElsewhereIsNotRead) {
+    DBCREATEINDEX(dos("PARTNOM"), "NOM");
+    {
+        ForeignLock lock(host("PARTNOM.NTX"), 1000000000);
+        ASSERT_TRUE(lock.held());
+        errors.clear();
+        DBSEEK(std::string("deux"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_READ);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
+        EXPECT_EQ(errors[0]->FILENAME, dos("PARTNOM.NTX"));
+        errors.clear();
+        DBAPPEND();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_WRITE);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
+        EXPECT_EQ(LASTREC(), 3);
+        // Nor is its header read to open it.
+        errors.clear();
+        __DBSETIND(dos("PARTNOM"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->GENCODE, EG_OPEN);
+        EXPECT_EQ(errors[0]->OSCODE, 33);
+    }
+    errors.clear();
+    EXPECT_TRUE(DBSEEK(std::string("deux")));
+    DBAPPEND();
+    EXPECT_EQ(LASTREC(), 4);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -166,7 +166,7 @@ TEST_F(WriteFaults, EveryFailedCallRaisesItsErrorAndLeavesFilesThatOpen) {
          },
          {{FaultyFiles::truncate_call, 19}, {FaultyFiles::write_call, 19}, {FaultyFiles::write_call, 0}}},
         {"open and lock", 51, [this] { use(); },
-         {{FaultyFiles::open_call, 5}, {FaultyFiles::size_call, 5}, {FaultyFiles::lock_call, 33},
+         {{FaultyFiles::open_call, 5}, {FaultyFiles::size_call, 5}, {FaultyFiles::lock_call, 32},
           {FaultyFiles::read_call, 30}}},
     };
     // A read fails as part of an open (a header) or after it (a record).

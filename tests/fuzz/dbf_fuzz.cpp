@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/db/dbf.h"
+#include "platform/db/internal/dbf.h"
 #include "tests/fuzz/fuzz_file.h"
 
 using namespace gesterr::db;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/db/dbf.h"
-#include "platform/db/keyexpr.h"
-#include "platform/db/ntx.h"
+#include "platform/db/internal/dbf.h"
+#include "platform/db/internal/keyexpr.h"
+#include "platform/db/internal/ntx.h"
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"

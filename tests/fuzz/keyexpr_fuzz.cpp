@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/db/keyexpr.h"
+#include "platform/db/internal/keyexpr.h"
 #include "platform/rt/text.h"
 
 using namespace gesterr;

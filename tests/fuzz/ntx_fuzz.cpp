@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/db/keyexpr.h"
-#include "platform/db/ntx.h"
+#include "platform/db/internal/keyexpr.h"
+#include "platform/db/internal/ntx.h"
 #include "tests/fuzz/fuzz_file.h"
 
 using namespace gesterr;

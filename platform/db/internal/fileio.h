@@ -17,7 +17,6 @@ namespace gesterr::db {
 class HostFiles {
 public:
     enum Mode { read_only, read_write, create };
-    enum Lock { shared, exclusive };
     virtual ~HostFiles() = default;
     // An existing regular file read-only or read-write, or with `create`
     // read-write, made when missing (not emptied): *fd its descriptor. 5 for
@@ -30,14 +29,17 @@ public:
                          std::size_t* put) = 0;
     virtual int size(int fd, std::uint64_t* bytes) = 0;
     virtual int truncate(int fd, std::uint64_t bytes) = 0;
-    // Takes the lock of the whole file without waiting: 32, a sharing
-    // violation, when another open holds one that conflicts.
-    virtual int lock(int fd, Lock how) = 0;
-    // Takes (`lock`) or gives back (`!lock`) the exclusive lock of `length`
-    // bytes at `at`, without waiting, as a POSIX byte-range lock that other
-    // processes honour: 33, a lock violation, when another open holds one of
-    // them. The file must be open for writing.
-    virtual int lock_range(int fd, std::uint64_t at, std::uint64_t length, bool lock) = 0;
+    // Takes a read hold (shared) or a write hold (exclusive) on `length`
+    // bytes at `at`, or gives back (`release`) this open's hold there,
+    // without waiting, as a POSIX byte-range lock of the open file
+    // description: other programs and network file systems honour it, two
+    // opens within one process meet each other's, and closing another
+    // descriptor of the file keeps it. 33, a lock violation, when another
+    // open holds a lock that conflicts. A write hold on a file open
+    // read-only is a read hold refused while another open holds any lock
+    // on those bytes.
+    enum Hold { release, read_hold, write_hold };
+    virtual int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) = 0;
     virtual int close(int fd) = 0;
     // Maps the file's first `bytes` bytes for reading, more than it holds
     // if need be: *at their first byte. The map shows the file's bytes as
@@ -91,6 +93,12 @@ struct Failure {
 };
 
 class File;
+
+// Every lock of a table or an index lies at a byte offset: an open's lock on
+// the bytes below kRangeLocks (a table's data and an index's pages, which a
+// program that locks the whole file also covers), the record locks of a
+// table from kRangeLocks on.
+constexpr std::uint64_t kRangeLocks = 1000000000;
 
 // A read-only map of a file's first bytes (see HostFiles::map), given back
 // when the object ends; empty where the seam cannot map.
@@ -149,11 +157,17 @@ public:
     FileMap map(std::uint64_t bytes) const;
     // Empties a file being made. Throws EDB_CREATE.
     void empty() const;
-    // Takes the whole file's lock. Throws `subcode` (the open's or the
-    // create's), with 32 when another open holds one that conflicts.
-    void lock(HostFiles::Lock how, int subcode) const;
-    // Takes or gives back a byte-range lock: false when it cannot be had.
-    bool lock_range(std::uint64_t at, std::uint64_t length, bool lock) const;
+    // Takes the open's lock, `how` a read or a write hold on the bytes
+    // below kRangeLocks. Throws `subcode` (the open's or the create's), with
+    // 32, a sharing violation, when another open holds one that conflicts.
+    void lock(HostFiles::Hold how, int subcode) const;
+    // Takes or gives back a hold on a byte range: false when it cannot be
+    // had.
+    bool lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const;
+    // The same, trying again for about a second while another open holds a
+    // lock that conflicts; throws `subcode` with DOS error 33 when it never
+    // could.
+    void lock_range_waiting(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold, int subcode) const;
     // Closes the file. Throws EDB_WRITE when the host reports a failure.
     void close();
     // Throws EDB_CORRUPTION for this file.

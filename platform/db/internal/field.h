@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/dbf.h"
+#include "platform/db/internal/dbf.h"
 #include "platform/rt/value.h"
 
 namespace gesterr::db {

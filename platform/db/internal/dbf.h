@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
 

@@ -9,18 +9,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/keyexpr.h"
-#include "platform/db/ntx.h"
+#include "platform/db/internal/keyexpr.h"
+#include "platform/db/internal/ntx.h"
 #include "platform/rt/value.h"
 
 namespace gesterr::db {
 
 class Order {
 public:
-    // Opens an index (host path) whose key is compiled against `lookup`.
-    // Throws a Failure as Ntx::open does, EDB_CORRUPTION also when its key
-    // does not compile or does not have the index's key size.
-    static std::unique_ptr<Order> open(const std::string& host_path, bool writable,
+    // Opens an index (host path) whose key is compiled against `lookup`, as
+    // Ntx::open does. Throws a Failure as Ntx::open does, EDB_CORRUPTION also
+    // when its key does not compile or does not have the index's key size.
+    static std::unique_ptr<Order> open(const std::string& host_path, bool writable, bool shared,
                                        const FieldLookup& lookup);
 
     // Writes a new index of `count` records on the key `text`: `load(n)`

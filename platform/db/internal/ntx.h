@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/db/fileio.h"
+#include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
 
@@ -48,8 +48,10 @@ private:
 class Ntx {
 public:
     // Opens an existing index (host path). Reads the header and the root
-    // page only. `writable` opens it for updates as well.
-    static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true);
+    // page only. `writable` opens it for updates as well; `shared` reads
+    // them under a read hold (see hold), for an index that other processes
+    // update.
+    static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true, bool shared = false);
 
     // INDEX ON: writes a new index file (replacing any file of that name)
     // holding `keys` in key order, equal keys in ascending record order (a
@@ -110,6 +112,17 @@ public:
     void begin_update();
     void finish_update();
     void abandon_update();
+
+    // An index that other processes update too is used under its lock:
+    // hold takes it, a read hold to read or a write hold to update (on the
+    // bytes below kRangeLocks, which a writer in another process holds from
+    // its first changed page to its header made whole), trying for about a
+    // second while another process holds one that conflicts: EDB_READ or
+    // EDB_WRITE with DOS error 33 when it never could. It then reads the
+    // header anew and, when another process changed the index, forgets the
+    // pages read and the position (eof). let_go gives the lock back.
+    void hold(bool writing);
+    void let_go();
 
     // Pages read from the file since it was opened (header excluded); for
     // measurements.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/db/dbf.h"
+#include "platform/db/internal/dbf.h"
 
 namespace gesterr::db {
 
