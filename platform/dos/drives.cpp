@@ -168,9 +168,10 @@ Resolved failed(int error) {
 // Walks a DOS path from the drive's root or current directory. Every folder
 // on the way must exist; the last name need not. A name that is not found
 // is looked up again in its 8.3 form, as DOS cuts long names. A path whose
-// names are all there as written, the usual case, costs one host call; the
-// walk otherwise asks the host once per name, and checks a folder only when
-// the look-up in it has not shown that it is one.
+// names are all there as written, the usual case, costs one host call; one
+// whose folders are, two and a look-up of the last name; the walk otherwise
+// asks the host once per name, and checks a folder only when the look-up in
+// it has not shown that it is one.
 Resolved resolve(std::string_view path) {
     Resolved r;
     char letter = state().current;
@@ -196,10 +197,19 @@ Resolved resolve(std::string_view path) {
     struct stat st;
     if (plain && !names.empty() && stat(join(*r.drive, r.parts).c_str(), &st) == 0) return r;
 
-    r.parts = std::move(start);
     bool checked = false;  // join(*r.drive, r.parts) known to be a folder
     bool root_checked = false;
-    for (std::size_t k = 0; k < names.size(); ++k) {
+    std::size_t first = 0;  // the first name the walk looks up
+    // The usual miss, a file not there yet or not in this letter case: its
+    // folder is there as written, which one more host call shows, and only
+    // the last name is looked up.
+    if (plain && names.size() > 1 && names.back() != ".") {
+        r.parts.pop_back();
+        checked = root_checked = pc::host::is_folder(join(*r.drive, r.parts));
+        if (checked) first = names.size() - 1;
+    }
+    if (!checked) r.parts = std::move(start);
+    for (std::size_t k = first; k < names.size(); ++k) {
         auto name = names[k];
         bool last = k + 1 == names.size();
         if (name == ".") continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <span>
 
 #include "platform/pc/memory.h"
 #include "platform/rt/settings.h"
@@ -118,24 +119,38 @@ int SETCURSOR() { return static_cast<int>(SET(_SET_CURSOR).num()); }
 
 int SETCURSOR(int shape) { return static_cast<int>(SET(_SET_CURSOR, shape).num()); }
 
+namespace {
+
+// The cells of one row from `left` to `right`, both brought onto the screen:
+// a row is contiguous in video memory. Empty when the row or the columns are
+// off the screen.
+std::span<std::uint8_t> row_cells(int row, int left, int right) {
+    left = std::max(left, 0);
+    right = std::min(right, screen::cols() - 1);
+    if (row < 0 || row >= screen::rows() || left > right) return {};
+    return {screen::cell(row, left), 2 * static_cast<std::size_t>(right - left + 1)};
+}
+
+}  // namespace
+
 std::string SAVESCREEN(int top, int left, int bottom, int right) {
     std::string out;
-    for (int r = std::max(top, 0); r <= std::min(bottom, screen::rows() - 1); ++r)
-        for (int c = std::max(left, 0); c <= std::min(right, screen::cols() - 1); ++c) {
-            out.push_back(static_cast<char>(screen::char_at(r, c)));
-            out.push_back(static_cast<char>(screen::attr_at(r, c)));
-        }
+    for (int r = std::max(top, 0); r <= std::min(bottom, screen::rows() - 1); ++r) {
+        const auto cells = row_cells(r, left, right);
+        out.append(reinterpret_cast<const char*>(cells.data()), cells.size());
+    }
     return out;
 }
 
 void RESTSCREEN(int top, int left, int bottom, int right, std::string_view saved) {
-    std::size_t i = 0;
-    for (int r = std::max(top, 0); r <= std::min(bottom, screen::rows() - 1); ++r)
-        for (int c = std::max(left, 0); c <= std::min(right, screen::cols() - 1); ++c) {
-            if (i + 2 > saved.size()) return;
-            put(r, c, static_cast<std::uint8_t>(saved[i]), static_cast<std::uint8_t>(saved[i + 1]));
-            i += 2;
-        }
+    for (int r = std::max(top, 0); r <= std::min(bottom, screen::rows() - 1); ++r) {
+        const auto cells = row_cells(r, left, right);
+        // Whole cells only: an odd last byte is left out.
+        const std::size_t n = std::min(cells.size(), saved.size() / 2 * 2);
+        std::copy_n(saved.begin(), n, cells.begin());
+        saved.remove_prefix(n);
+        if (n < cells.size()) return;
+    }
 }
 
 void __BOX(int top, int left, int bottom, int right, std::string_view frame) {
@@ -219,8 +234,13 @@ bool ISCOLOR() { return screen::state().colour; }
 
 void __CLEAR() {
     const std::uint8_t a = screen::standard_attribute();
-    for (int r = 0; r < screen::rows(); ++r)
-        for (int c = 0; c < screen::cols(); ++c) put(r, c, ' ', a);
+    for (int r = 0; r < screen::rows(); ++r) {
+        const auto cells = row_cells(r, 0, screen::cols() - 1);
+        for (std::size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = ' ';
+            cells[i + 1] = a;
+        }
+    }
     screen::set_cursor(0, 0);
 }
 
