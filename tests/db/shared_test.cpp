@@ -207,11 +207,14 @@ public:
             ::dup2(ready[1], 1);
             ::close(ready[0]);
             ::close(done[1]);
+            // "held" goes in one write with nothing after it: the parent
+            // closes its end once it has read it, and a later write would
+            // end the script, and its lock, on a broken pipe.
             const char* script =
                 "import fcntl, sys\nf = open(sys.argv[1], 'r+b')\n"
                 "try:\n    fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB, int(sys.argv[2]))\n"
                 "except OSError:\n    sys.exit(1)\n"
-                "print('held', flush=True)\nsys.stdin.read()\n";
+                "sys.stdout.write('held')\nsys.stdout.flush()\nsys.stdin.read()\n";
             ::execlp("python3", "python3", "-c", script, path.c_str(), std::to_string(length).c_str(), nullptr);
             return 100;
         });
