@@ -39,7 +39,8 @@ std::uint8_t* cell(int row, int col) {
 }
 
 bool on_screen(int row, int col) {
-    return row >= 0 && col >= 0 && row < state().rows && col < state().cols;
+    const auto& s = state();
+    return row >= 0 && col >= 0 && row < s.rows && col < s.cols;
 }
 
 void set_cursor(int row, int col) {
@@ -81,8 +82,9 @@ std::uint8_t attr_at(int row, int col) { return on_screen(row, col) ? cell(row, 
 
 void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
     if (!on_screen(row, col)) return;
-    cell(row, col)[0] = ch;
-    cell(row, col)[1] = attr;
+    std::uint8_t* at = cell(row, col);
+    at[0] = ch;
+    at[1] = attr;
 }
 
 std::string row_text(int row) {
