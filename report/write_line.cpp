@@ -10,8 +10,9 @@ namespace gesterr {
 void WRITE_LINE(ReportFile& report, std::string_view text) {
     int failure = FERROR();
     if (failure == 0) {
-        std::string line(text);
-        line += "\r\n";
+        std::string line;
+        line.reserve(text.size() + 2);
+        line.append(text).append("\r\n");
         const int written = FWRITE(report.handle, line);
         if (written < static_cast<int>(line.size())) failure = FERROR() != 0 ? FERROR() : 29;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,10 @@ double round_at(double n, int decimals) {
 // The number rounded at `decimals` places, without padding: "-12.50".
 std::string fixed_text(double n, int decimals) {
     decimals = std::clamp(decimals, 0, 15);
+    // Written as printf's "%.*f" writes it, without its format parsing.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, round_at(n, decimals));
-    return buf;
+    char* end = std::to_chars(buf, buf + sizeof buf, round_at(n, decimals), std::chars_format::fixed, decimals).ptr;
+    return std::string(buf, end);
 }
 
 // The decimals a fractional number carries: those of its first 15

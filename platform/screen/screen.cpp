@@ -39,7 +39,8 @@ std::uint8_t* cell(int row, int col) {
 }
 
 bool on_screen(int row, int col) {
-    return row >= 0 && col >= 0 && row < state().rows && col < state().cols;
+    const auto& s = state();
+    return row >= 0 && col >= 0 && row < s.rows && col < s.cols;
 }
 
 void set_cursor(int row, int col) {
@@ -81,8 +82,9 @@ std::uint8_t attr_at(int row, int col) { return on_screen(row, col) ? cell(row, 
 
 void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
     if (!on_screen(row, col)) return;
-    cell(row, col)[0] = ch;
-    cell(row, col)[1] = attr;
+    std::uint8_t* at = cell(row, col);
+    at[0] = ch;
+    at[1] = attr;
 }
 
 std::string row_text(int row) {
@@ -131,6 +133,16 @@ std::span<std::uint8_t> row_cells(int row, int left, int right) {
     return {screen::cell(row, left), 2 * static_cast<std::size_t>(right - left + 1)};
 }
 
+// Puts `ch` in `attr` into the cells of a row from `left` to `right`, as
+// far as they are on the screen.
+void fill(int row, int left, int right, std::uint8_t ch, std::uint8_t attr) {
+    const auto cells = row_cells(row, left, right);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ch;
+        cells[i + 1] = attr;
+    }
+}
+
 }  // namespace
 
 std::string SAVESCREEN(int top, int left, int bottom, int right) {
@@ -171,12 +183,9 @@ void __BOX(int top, int left, int bottom, int right, std::string_view frame) {
     };
     const std::uint8_t a = screen::standard_attribute();
     if (frame.size() > 8)
-        for (int r = top + 1; r < bottom; ++r)
-            for (int c = left + 1; c < right; ++c) put(r, c, part(8), a);
-    for (int c = left + 1; c < right; ++c) {
-        put(top, c, part(1), a);
-        put(bottom, c, part(5), a);
-    }
+        for (int r = top + 1; r < bottom; ++r) fill(r, left + 1, right - 1, part(8), a);
+    fill(top, left + 1, right - 1, part(1), a);
+    fill(bottom, left + 1, right - 1, part(5), a);
     for (int r = top + 1; r < bottom; ++r) {
         put(r, right, part(3), a);
         put(r, left, part(7), a);
@@ -234,13 +243,7 @@ bool ISCOLOR() { return screen::state().colour; }
 
 void __CLEAR() {
     const std::uint8_t a = screen::standard_attribute();
-    for (int r = 0; r < screen::rows(); ++r) {
-        const auto cells = row_cells(r, 0, screen::cols() - 1);
-        for (std::size_t i = 0; i < cells.size(); i += 2) {
-            cells[i] = ' ';
-            cells[i + 1] = a;
-        }
-    }
+    for (int r = 0; r < screen::rows(); ++r) fill(r, 0, screen::cols() - 1, ' ', a);
     screen::set_cursor(0, 0);
 }
 
