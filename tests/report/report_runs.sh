@@ -19,11 +19,13 @@ chmod 755 "$work"
 golden="$2/report/demo.golden"
 machine="$2/../data/machines/486.profile"
 
-# fresh: a new copy of the program's folder in $work/d.
+# fresh: a new copy of the program's folder in $work/d, without a report.
 fresh() {
     chmod -R u+w "$work/d" 2>/dev/null
     rm -rf "$work/d" "$work/screens"
     cp -r "$1" "$work/d" && mkdir "$work/screens" && chmod -R a+rwX "$work/d" "$work/screens" || exit 1
+    # A report that a run by hand left in the program's folder is not ours.
+    rm -f "$work/d/ERREUR.LOG"
 }
 # run NAME [PREFIX...]: the quit path with screen dumps, exit code in $rc.
 run() {
