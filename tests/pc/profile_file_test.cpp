@@ -4,10 +4,7 @@
 // short line on standard error and exit code 2, or runs when the file is a
 // good profile.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,50 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
-
 // Runs the machine-facts program with MORVANE_MACHINE set to `profile` and
-// a key script, standard input from /dev/null and standard error to a file.
-Outcome run_with_profile(const std::string& profile, const fs::path& err_file) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "MORVANE_", 8) != 0) env.emplace_back(*e);
-    env.push_back("MORVANE_MACHINE=" + profile);
-    env.push_back("MORVANE_KEYS={ENTER}");
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char program[] = MACHINE_FACTS;
-    char* argv[] = {program, nullptr};
-    pid_t pid = 0;
-    Outcome out;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(err_file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    out.err = text.str();
-    return out;
+// a key script.
+gesterr::test::ProgramRun run_with_profile(const std::string& profile, const fs::path& folder) {
+    return gesterr::test::run_program(MACHINE_FACTS, {"MORVANE_MACHINE=" + profile, "MORVANE_KEYS={ENTER}"}, folder);
 }
 
 TEST(ProfileFile, EveryDoorIsBounded) {
@@ -98,7 +62,7 @@ TEST(ProfileFile, EveryDoorIsBounded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        Outcome r = run_with_profile(c.profile, dir / "err");
+        const auto r = run_with_profile(c.profile, dir.path());
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.err, c.err);
     }

@@ -3,10 +3,7 @@
 // the one-line refusals of bad input. Standard input is /dev/null and the
 // outputs are files, so no terminal is ever at hand.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,59 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gesterr::test::slurp;
+using Outcome = gesterr::test::ProgramRun;
 
 class SampleRun : public ::testing::Test {
 protected:
-
     // Runs the sample with the process's environment, minus every MORVANE_
     // setting, plus `settings` ("NAME=value").
     Outcome run(const std::vector<std::string>& settings) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "MORVANE_", 8) != 0) env.emplace_back(*e);
-        env.insert(env.end(), settings.begin(), settings.end());
-        std::vector<char*> envp;
-        for (auto& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        char program[] = SAMPLE_BOX;
-        char* argv[] = {program, nullptr};
-        pid_t pid = 0;
-        Outcome r;
-        if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        return gesterr::test::run_program(SAMPLE_BOX, settings, dir_.path());
     }
 
     gesterr::test::TempFolder dir_{"gesterr-screen-"};
