@@ -103,24 +103,23 @@ int main(int argc, char** argv) {
     bool agree = first.exit_code == 1;
     if (!agree) std::printf("the demonstration ended with exit code %d, not 1\n", first.exit_code);
 
+    // One run of either side: it must end with `code` and write a report of
+    // the demonstration's size.
+    auto timed = [&](int i, const char* who, const std::vector<std::string>& command, const char* script,
+                     int code) {
+        fs::remove(report);
+        const Run r = run(folder, command, script);
+        if (r.exit_code != code || read_file(report).size() != expected.size()) {
+            std::printf("run %d: the %s ended with exit code %d and a report of %zu bytes\n", i + 1, who, r.exit_code,
+                        read_file(report).size());
+            agree = false;
+        }
+        return r;
+    };
     Figures ours, theirs;
     for (int i = 0; i < runs && agree; ++i) {
-        fs::remove(report);
-        const Run d = run(folder, demo, keys);
-        if (d.exit_code != 1 || read_file(report).size() != expected.size()) {
-            std::printf("run %d: the demonstration ended with exit code %d and a report of %zu bytes\n", i + 1,
-                        d.exit_code, read_file(report).size());
-            agree = false;
-        }
-        ours.add(d);
-        fs::remove(report);
-        const Run f = run(folder, floor, nullptr);
-        if (f.exit_code != 0 || read_file(report).size() != expected.size()) {
-            std::printf("run %d: the floor ended with exit code %d and a report of %zu bytes\n", i + 1,
-                        f.exit_code, read_file(report).size());
-            agree = false;
-        }
-        theirs.add(f);
+        ours.add(timed(i, "demonstration", demo, keys, 1));
+        theirs.add(timed(i, "floor", floor, nullptr, 0));
     }
     fs::remove_all(folder);
     if (!agree) return 1;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -166,10 +167,7 @@ std::string differences(const std::string& got, const std::string& want) {
     return out.str();
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using gesterr::test::slurp;
 
 struct Outcome {
     int exit_code = -1;
@@ -226,9 +224,9 @@ Outcome run_demo(const std::string& keys) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.bin", n);
         if (!fs::exists(folder.screens() / name)) break;
-        run.screens.push_back(read_file(folder.screens() / name));
+        run.screens.push_back(slurp(folder.screens() / name));
     }
-    run.output = read_file(folder.output());
+    run.output = slurp(folder.output());
     return run;
 }
 

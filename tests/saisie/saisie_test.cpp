@@ -12,6 +12,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr {
@@ -19,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::slurp;
 
 class Saisie : public ::testing::Test {
 protected:
@@ -43,7 +39,7 @@ protected:
             char name[16];
             std::snprintf(name, sizeof name, "%04d.txt", n);
             if (!fs::exists(screens() / name)) return last;
-            last = read_file(screens() / name);
+            last = slurp(screens() / name);
         }
     }
     // The first screen dump that shows the error dialog, "" when none does.
@@ -52,7 +48,7 @@ protected:
             char name[16];
             std::snprintf(name, sizeof name, "%04d.txt", n);
             if (!fs::exists(screens() / name)) return "";
-            std::string text = read_file(screens() / name);
+            std::string text = slurp(screens() / name);
             if (text.find("Erreur !") != std::string::npos) return text;
         }
     }
@@ -73,7 +69,7 @@ protected:
 constexpr const char* kSave = "{DEL}{DEL}{DEL}{DEL}{DEL}Aaron{ENTER}{ENTER}Brest{ENTER}{ENTER}12345.6{ENTER}";
 
 TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
-    ASSERT_EQ(run(kSave), 0) << read_file(root_ / "out");
+    ASSERT_EQ(run(kSave), 0) << slurp(root_ / "out");
 
     std::string command = "/usr/bin/python3 " GESTERR_SOURCE_DIR "/tests/db/dbf_python.py read '" +
                           (dir() / "EXEMPLE.DBF").string() + "' 2>&1";
@@ -107,7 +103,7 @@ TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
 
 TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
     fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
-    EXPECT_EQ(run("X{ENTER}{ENTER}{ENTER}A{WAIT}{ESC}"), 0) << read_file(root_ / "out");
+    EXPECT_EQ(run("X{ENTER}{ENTER}{ENTER}A{WAIT}{ESC}"), 0) << slurp(root_ / "out");
     EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
     EXPECT_NE(last_screen().find("Table des villes indisponible"), std::string::npos) << last_screen();
     // Esc left the form: nothing was written, not even the name typed before.
@@ -120,10 +116,10 @@ TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
 // as the field in progress with the values of its GET object.
 TEST_F(Saisie, MissingTownsWithQuitEndTheProgramThroughTheReport) {
     fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
-    EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << read_file(root_ / "out");
+    EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << slurp(root_ / "out");
     EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
 
-    const std::string report = read_file(dir() / "ERREUR.LOG");
+    const std::string report = slurp(dir() / "ERREUR.LOG");
     std::size_t at = 0;
     for (const char* routine : {"VILLE_CONNUE", "(b)EDITE_FICHE", "READMODAL", "EDITE_FICHE", "SAISIE"}) {
         SCOPED_TRACE(routine);

@@ -7,22 +7,14 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/slurp.h"
 
 extern char** environ;
 
 namespace gesterr::test {
-
-// The bytes of a file, "" when it cannot be read.
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ProgramRun {
     int code = -1;  // the exit code, 128 + n for a signal, -1 when it never ran
