@@ -3,6 +3,7 @@
 enable_language(C)
 add_executable(bench_table ${CMAKE_CURRENT_LIST_DIR}/table.cpp)
 target_link_libraries(bench_table PRIVATE gesterr_db)
+gesterr_program(bench_table)
 add_executable(bench_run ${CMAKE_CURRENT_LIST_DIR}/run.cpp)
 add_executable(floor_scan ${CMAKE_CURRENT_LIST_DIR}/peers/floor_scan.c)
 add_executable(floor_order ${CMAKE_CURRENT_LIST_DIR}/peers/floor_order.c)

@@ -121,7 +121,7 @@ void Table::read_header(std::uint64_t file_size) {
 
 Table::~Table() = default;
 
-const char* Table::record(std::uint32_t n) {
+const char* Table::fetch(std::uint32_t n) {
     if (n < 1 || n > count_) file_.corrupt("record number out of range");
     std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
     std::uint64_t end = at + static_cast<std::uint64_t>(record_length_);

@@ -1,10 +1,15 @@
 #include "platform/db/internal/field.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/rt/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gesterr::db {
 namespace {
@@ -23,9 +28,86 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
+#if defined(__SSE2__)
+// The field as this and most writers leave it, right-aligned in at most 16
+// bytes: blanks, an optional "-", digits with at most one point. The sixteen
+// bytes are classified in one go and the digits converted eight at a time,
+// with no branch on them; false for any other text. The result is the
+// general reading's: the digits gathered exactly, then one division by a
+// power of ten.
 
-double decode_number(std::string_view text) {
+// Eight digit values, the first in the lowest byte, as one number.
+std::uint64_t eight_digits(std::uint64_t v) {
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
+// One bit per byte of v (bit i for byte i) where the byte equals c.
+unsigned bytes_equal(__m128i v, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+bool plain_number(std::string_view text, double* out) {
+    std::size_t n = text.size();
+    if (n == 0 || n > 16) return false;
+    // The text behind blanks, loaded from the text itself (never beyond it)
+    // and not copied through memory.
+    constexpr std::uint64_t blanks8 = 0x2020202020202020ull;
+    auto load8 = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    std::uint64_t low = blanks8, high = blanks8;
+    if (n >= 8) {
+        high = load8(text.data() + n - 8);
+        unsigned front = 8 * (16 - static_cast<unsigned>(n));  // bits of blanks before the text
+        if (front == 0) low = load8(text.data());
+        else if (front < 64) low = load8(text.data()) << front | blanks8 >> (64 - front);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            high = high >> 8 | std::uint64_t{static_cast<unsigned char>(text[i])} << 56;
+    }
+    __m128i v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+
+    __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(is_digit));
+    unsigned blanks = bytes_equal(v, ' '), minus = bytes_equal(v, '-'), point = bytes_equal(v, '.');
+    constexpr unsigned all = 0xFFFF;
+    if (blanks == all) {
+        *out = 0;
+        return true;
+    }
+    int lead = std::countr_one(blanks);
+    if ((digits | blanks | minus | point) != all || blanks != (1u << lead) - 1 ||
+        (minus != 0 && minus != 1u << lead) || (point & (point - 1)) != 0)
+        return false;
+    values = _mm_and_si128(values, is_digit);  // blanks and the sign count as zeros
+    int scale = 0;
+    if (point) {
+        // The digits before the point move up one place, over it.
+        int at = std::countr_zero(point);
+        __m128i through = _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                         _mm_set1_epi8(static_cast<char>(at + 1)));
+        values = _mm_or_si128(_mm_and_si128(through, _mm_slli_si128(values, 1)), _mm_andnot_si128(through, values));
+        scale = 15 - at;
+    }
+    std::uint64_t mantissa = eight_digits(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values))) * 100000000 +
+                             eight_digits(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))));
+    double d = static_cast<double>(mantissa);
+    if (scale > 0) d /= kPowers[scale];
+    *out = minus ? -d : d;
+    return true;
+}
+#else
+bool plain_number(std::string_view, double*) { return false; }
+#endif
+
+// Any field text: blanks, a sign, digits with one point, ended by anything
+// else; only the first 18 significant digits count.
+double general_number(std::string_view text) {
     std::size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ') ++i;
     bool negative = i < n && text[i] == '-';
@@ -56,6 +138,13 @@ double decode_number(std::string_view text) {
     else if (scale > 0) v /= kPowers[scale];
     else if (scale < 0) v *= kPowers[-scale];
     return negative ? -v : v;
+}
+
+}  // namespace
+
+double decode_number(std::string_view text) {
+    double v;
+    return plain_number(text, &v) ? v : general_number(text);
 }
 
 Value decode(const Field& f, const char* bytes) {

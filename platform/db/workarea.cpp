@@ -1,6 +1,7 @@
 #include "platform/db/workarea.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -77,15 +78,14 @@ struct Area {
     bool phantom() const { return recno > table->record_count(); }
 };
 
-// Area 0 is never used: it is what a query sees after a missing alias.
-std::vector<Area>& areas() {
-    static std::vector<Area> all(kAreas + 1);
-    return all;
-}
+// Area 0 is never used: it is what a query sees after a missing alias. A
+// plain global, with no first-use check at each access: nothing uses the
+// work areas before main.
+std::array<Area, kAreas + 1> g_areas;
 int g_selected = 1;
 bool g_neterr = false;
 
-Area& current() { return areas()[static_cast<std::size_t>(g_selected)]; }
+Area& current() { return g_areas[static_cast<std::size_t>(g_selected)]; }
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -217,23 +217,17 @@ void load_phantom(Area& a) {
     a.eof = true;
 }
 
-// Makes record n current (the phantom record when out of range); false when
-// it could not be read (the area is then on the phantom record).
-bool load(Area& a, std::uint32_t n, std::string_view operation) {
+// Makes record n current (the phantom record when out of range). A record
+// that cannot be read throws its Failure to the operation's guard, which
+// puts the area on the phantom record and raises the error.
+void load(Area& a, std::uint32_t n) {
     if (n < 1 || n > a.table->record_count()) {
         load_phantom(a);
-        return true;
+        return;
     }
-    try {
-        a.rec = a.table->record(n);
-    } catch (const db::Failure& f) {
-        load_phantom(a);
-        raise_failure(f, operation);
-        return false;
-    }
+    a.rec = a.table->record(n);
     a.recno = n;
     a.eof = false;
-    return true;
 }
 
 // Runs writes that go with an update of the area's indexes: when one
@@ -390,8 +384,8 @@ private:
 void close(Area& a) {
     if (!a.used()) return;
     commit(a, "DBCLOSEAREA");
-    int number = static_cast<int>(&a - areas().data());
-    for (auto& other : areas())
+    int number = static_cast<int>(&a - g_areas.data());
+    for (auto& other : g_areas)
         std::erase_if(other.relations, [number](const Relation& r) { return r.child == number; });
     a = Area{};
 }
@@ -400,7 +394,7 @@ void close(Area& a) {
 
 bool visible(Area& a) {
     if (a.phantom()) return true;
-    if (SET(_SET_DELETED).logical() && a.rec[0] == '*') return false;
+    if (a.rec[0] == '*' && setting(_SET_DELETED).logical()) return false;
     return !a.filter.is_block() || a.filter().logical();
 }
 
@@ -416,85 +410,80 @@ void sync(Area& a, db::Ntx& ix) {
     if (!ix.find(key, a.recno)) ix.seek(key);
 }
 
-bool raw_first(Area& a, std::string_view op) {
-    if (auto* ix = index_of(a)) return load(a, ix->first() ? ix->recno() : 0, op);
-    return load(a, 1, op);
+void raw_first(Area& a) {
+    if (auto* ix = index_of(a)) return load(a, ix->first() ? ix->recno() : 0);
+    load(a, 1);
 }
 
-bool raw_last(Area& a, std::string_view op) {
-    if (auto* ix = index_of(a)) return load(a, ix->last() ? ix->recno() : 0, op);
-    return load(a, a.table->record_count(), op);
+void raw_last(Area& a) {
+    if (auto* ix = index_of(a)) return load(a, ix->last() ? ix->recno() : 0);
+    load(a, a.table->record_count());
 }
 
-bool raw_next(Area& a, std::string_view op) {
-    if (a.phantom()) return true;
+void raw_next(Area& a) {
+    if (a.phantom()) return;
     if (auto* ix = index_of(a)) {
         sync(a, *ix);
-        bool loaded = load(a, ix->next() ? ix->recno() : 0, op);
+        load(a, ix->next() ? ix->recno() : 0);
         a.table->read_ahead(ix->recno_after());
-        return loaded;
+        return;
     }
-    return load(a, a.recno + 1, op);
+    load(a, a.recno + 1);
 }
 
 // False when there is no record before the current one (position kept).
-bool raw_prev(Area& a, std::string_view op, bool* moved) {
-    *moved = false;
+bool raw_prev(Area& a) {
     if (a.phantom()) {
-        *moved = a.table->record_count() > 0;
-        return raw_last(a, op);
+        raw_last(a);
+        return a.table->record_count() > 0;
     }
     if (auto* ix = index_of(a)) {
         sync(a, *ix);
-        if (!ix->prev()) return true;
-        *moved = true;
-        return load(a, ix->recno(), op);
+        if (!ix->prev()) return false;
+        load(a, ix->recno());
+        return true;
     }
-    if (a.recno <= 1) return true;
-    *moved = true;
-    return load(a, a.recno - 1, op);
+    if (a.recno <= 1) return false;
+    load(a, a.recno - 1);
+    return true;
 }
 
-void skip_forward_to_visible(Area& a, std::string_view op) {
-    while (!a.phantom() && !visible(a))
-        if (!raw_next(a, op)) return;
+void skip_forward_to_visible(Area& a) {
+    while (!a.phantom() && !visible(a)) raw_next(a);
 }
 
 void relate(Area& a);
 
-void go_top(Area& a, std::string_view op) {
-    if (raw_first(a, op)) skip_forward_to_visible(a, op);
+void go_top(Area& a) {
+    raw_first(a);
+    skip_forward_to_visible(a);
     a.bof = a.eof;
 }
 
-void go_bottom(Area& a, std::string_view op) {
-    if (!raw_last(a, op)) return;
-    while (!a.phantom() && !visible(a)) {
-        bool moved;
-        if (!raw_prev(a, op, &moved)) return;
-        if (!moved) load_phantom(a);
-    }
+void go_bottom(Area& a) {
+    raw_last(a);
+    while (!a.phantom() && !visible(a))
+        if (!raw_prev(a)) load_phantom(a);
     a.bof = a.eof;
 }
 
 void skip(Area& a, int n) {
-    const char* op = "DBSKIP";
     if (n == 0) return;
     a.bof = false;
     if (n > 0) {
         for (; n > 0 && !a.phantom(); --n) {
-            if (!raw_next(a, op)) return;
-            skip_forward_to_visible(a, op);
+            raw_next(a);
+            skip_forward_to_visible(a);
         }
         return;
     }
     for (; n < 0; ++n) {
         bool moved;
         do {
-            if (!raw_prev(a, op, &moved)) return;
+            moved = raw_prev(a);
         } while (moved && !visible(a));
         if (!moved || !visible(a)) {
-            go_top(a, op);
+            go_top(a);
             a.bof = true;
             return;
         }
@@ -541,8 +530,8 @@ bool seek(Area& a, const Value& key, bool soft) {
     auto& o = *a.orders[a.order - 1];
     std::string search = o.search_key(key);
     o.index().seek(search);
-    if (!load(a, o.index().eof() ? 0 : o.index().recno(), "DBSEEK")) return false;
-    skip_forward_to_visible(a, "DBSEEK");
+    load(a, o.index().eof() ? 0 : o.index().recno());
+    skip_forward_to_visible(a);
     a.bof = false;
     a.found = !a.phantom() && o.index().recno() == a.recno && o.matches(search);
     if (!a.found && !soft) load_phantom(a);
@@ -567,7 +556,7 @@ void follow(Area& a, const Relation& r) {
             });
         } else {
             int n = static_cast<int>(key.num());
-            load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0, "DBGOTO");
+            guarded("DBGOTO", c, [&] { load(c, n > 0 ? static_cast<std::uint32_t>(n) : 0); });
             c.found = !c.phantom();
         }
         c.bof = false;
@@ -582,7 +571,7 @@ void relate(Area& a) {
 bool reaches(int from, int target, int depth = 0) {
     if (from == target) return true;
     if (depth > kAreas) return false;
-    for (const auto& r : areas()[static_cast<std::size_t>(from)].relations)
+    for (const auto& r : g_areas[static_cast<std::size_t>(from)].relations)
         if (reaches(r.child, target, depth + 1)) return true;
     return false;
 }
@@ -613,14 +602,14 @@ void mark_deleted(const char* op, char flag) {
 int area_of(std::string_view alias) {
     std::string name = upper(alias);
     for (int n = 1; n <= kAreas; ++n)
-        if (areas()[static_cast<std::size_t>(n)].used() && areas()[static_cast<std::size_t>(n)].alias == name)
+        if (g_areas[static_cast<std::size_t>(n)].used() && g_areas[static_cast<std::size_t>(n)].alias == name)
             return n;
     return 0;
 }
 
 int lowest_free() {
     for (int n = 1; n <= kAreas; ++n)
-        if (!areas()[static_cast<std::size_t>(n)].used()) return n;
+        if (!g_areas[static_cast<std::size_t>(n)].used()) return n;
     return 0;
 }
 
@@ -677,14 +666,14 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     a.alias = name;
     a.shared = access.shared;
     Area& opened = current();
-    guarded(op, opened, [&] { go_top(opened, op); });
+    guarded(op, opened, [&] { go_top(opened); });
     return true;
 }
 
 void DBCLOSEAREA() { close(current()); }
 
 void DBCLOSEALL() {
-    for (auto& a : areas()) close(a);
+    for (auto& a : g_areas) close(a);
     g_selected = 1;
 }
 
@@ -741,7 +730,7 @@ void close_all() {
 std::string ALIAS(int area) {
     if (area == 0) return current().alias;
     if (area < 1 || area > kAreas) return "";
-    return areas()[static_cast<std::size_t>(area)].alias;
+    return g_areas[static_cast<std::size_t>(area)].alias;
 }
 
 Date LUPDATE() {
@@ -749,7 +738,10 @@ Date LUPDATE() {
     return a.used() ? make_date(a.table->year(), a.table->month(), a.table->day()) : Date{};
 }
 
-int RECNO() { return current().used() ? static_cast<int>(current().recno) : 0; }
+int RECNO() {
+    const Area& a = current();
+    return a.used() ? static_cast<int>(a.recno) : 0;
+}
 int LASTREC() { return current().used() ? static_cast<int>(current().table->record_count()) : 0; }
 int RECSIZE() { return current().used() ? current().table->record_length() : 0; }
 int FCOUNT() { return current().used() ? static_cast<int>(current().table->fields().size()) : 0; }
@@ -774,7 +766,10 @@ Value DBSTRUCT() {
     return Value::array(std::move(rows));
 }
 
-bool EOF() { return current().used() && current().eof; }
+bool EOF() {
+    const Area& a = current();
+    return a.used() && a.eof;
+}
 bool BOF() { return current().used() && current().bof; }
 bool DELETED() { return current().used() && current().rec[0] == '*'; }
 bool FOUND() { return current().used() && current().found; }
@@ -788,21 +783,38 @@ bool NETERR(bool flag) {
 // ---- movement --------------------------------------------------------------
 
 void DBGOTOP() {
-    move("DBGOTOP", [](Area& a) { go_top(a, "DBGOTOP"); });
+    move("DBGOTOP", go_top);
 }
 
 void DBGOBOTTOM() {
-    move("DBGOBOTTOM", [](Area& a) { go_bottom(a, "DBGOBOTTOM"); });
+    move("DBGOBOTTOM", go_bottom);
 }
 
 void DBGOTO(int recno) {
     move("DBGOTO", [recno](Area& a) {
-        load(a, recno > 0 ? static_cast<std::uint32_t>(recno) : 0, "DBGOTO");
+        load(a, recno > 0 ? static_cast<std::uint32_t>(recno) : 0);
         a.bof = false;
     });
 }
 
+// The step of a scan in record order through a table that only this program
+// uses, with no edit, order, filter or relation to attend to: the next
+// record, from the block last read, when it is to be shown. False, having
+// done nothing, in any other case.
+bool step_in_block(Area& a) {
+    if (!a.used() || a.dirty || a.shared || a.order || a.filter.is_block() || !a.relations.empty() ||
+        a.recno >= a.table->record_count())
+        return false;
+    const char* next = a.table->cached_record(a.recno + 1);
+    if (!next || (next[0] == '*' && setting(_SET_DELETED).logical())) return false;
+    a.rec = next;
+    ++a.recno;
+    a.bof = a.found = false;
+    return true;
+}
+
 void DBSKIP(int n) {
+    if (n == 1 && step_in_block(current())) return;
     move("DBSKIP", [n](Area& a) { skip(a, n); });
 }
 
@@ -828,7 +840,7 @@ bool DBSEEK(const Value& key, const Value& soft) {
 
 Value FIELDGET(int n) {
     Area& a = current();
-    if (!a.used() || n < 1 || n > FCOUNT()) return {};
+    if (!a.used() || n < 1 || static_cast<std::size_t>(n) > a.table->fields().size()) return {};
     const auto& f = a.table->fields()[static_cast<std::size_t>(n - 1)];
     if (f.type != 'M') return db::decode(f, a.rec + f.offset);
     std::uint32_t block = db::memo_block(a.rec + f.offset, f.len);
@@ -1032,7 +1044,7 @@ void __DBSETIND(std::string_view file) {
     }
     if (a->orders.size() == 1) {
         a->order = 1;
-        move(op, [op](Area& area) { go_top(area, op); });
+        move(op, go_top);
     }
 }
 
@@ -1092,7 +1104,7 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     a->orders.clear();
     a->orders.push_back(std::move(order));
     a->order = 1;
-    move(op, [op](Area& area) { go_top(area, op); });
+    move(op, go_top);
 }
 
 // ---- filter and relations --------------------------------------------------
@@ -1117,7 +1129,7 @@ void __DBSETREL(const Value& child, const Value& key, std::string_view text) {
     Area* a = used_or_fail(op);
     if (!a) return;
     int n = child.is_number() ? static_cast<int>(child.num()) : area_of(child.text());
-    if (n < 1 || n > kAreas || !areas()[static_cast<std::size_t>(n)].used()) {
+    if (n < 1 || n > kAreas || !g_areas[static_cast<std::size_t>(n)].used()) {
         auto e = make_error(EG_NOALIAS, EDB_NOALIAS, upper(child.text()));
         e->SUBSYSTEM = "BASE";
         raise(e);

@@ -51,7 +51,12 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Value SET(int n) { return in_range(n) ? current()[n - 1] : Value(); }
+Value SET(int n) { return setting(n); }
+
+const Value& setting(int n) {
+    static const Value nil;
+    return in_range(n) ? current()[n - 1] : nil;
+}
 
 Value SET(int n, Value value) {
     if (!in_range(n)) return {};

@@ -34,6 +34,9 @@ enum SetNumber {
 Value SET(int n);
 // Sets it and returns the value it replaces.
 Value SET(int n, Value value);
+// SET(n) without the copy, for the checks made at every record: valid
+// until the setting next changes.
+const Value& setting(int n);
 
 // The setting's name ("EXACT", "DATEFORMAT"...), "" outside 1 to 37.
 std::string set_name(int n);

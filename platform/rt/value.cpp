@@ -16,31 +16,6 @@ Value Value::reference(Value initial) {
     return Value(std::make_shared<Value>(initial.is_reference() ? initial.deref() : std::move(initial)));
 }
 
-char Value::type() const {
-    switch (v_.index()) {
-        case 0: return 'U';
-        case 1: return 'N';
-        case 2: return 'C';
-        case 3: return 'D';
-        case 4: return 'L';
-        case 5: return 'A';
-        case 6: return 'B';
-        case 7: return 'O';
-        case 8: return 'M';
-        default: return std::get<Ref>(v_)->type();
-    }
-}
-
-const Value& Value::deref() const& {
-    if (auto r = std::get_if<Ref>(&v_)) return **r;
-    return *this;
-}
-
-double Value::num() const {
-    auto p = std::get_if<double>(&deref().v_);
-    return p ? *p : 0.0;
-}
-
 const std::string& Value::text() const& {
     static const std::string none;
     const auto& v = deref().v_;

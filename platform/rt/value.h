@@ -81,7 +81,12 @@ public:
 
     // VALTYPE's letter: "U" NIL, "N", "C", "D", "L", "A", "B", "O", "M".
     // A reference answers for the value it holds.
-    char type() const;
+    char type() const {
+        constexpr char letters[] = "UNCDLABOM";
+        std::size_t i = v_.index();
+        // A reference cell never holds a reference.
+        return letters[i < sizeof letters - 1 ? i : std::get<Ref>(v_)->v_.index()];
+    }
 
     bool is_nil() const { return type() == 'U'; }
     bool is_number() const { return type() == 'N'; }
@@ -96,7 +101,10 @@ public:
 
     // Typed reads; each gives its kind's empty value when the value is of
     // another kind (0, "", the empty date, false, an empty array, null).
-    double num() const;
+    double num() const {
+        auto p = std::get_if<double>(&deref().v_);
+        return p ? *p : 0.0;
+    }
     // Character and memo values. On a temporary (SET(4).text()) the text is
     // returned as a copy, so that no reference outlives the value.
     const std::string& text() const&;
@@ -117,7 +125,10 @@ public:
     // The reference's cell, for storing a by-reference result.
     Ref cell() const;
     // The value itself, or what a reference holds; a copy on a temporary.
-    const Value& deref() const&;
+    const Value& deref() const& {
+        if (auto r = std::get_if<Ref>(&v_)) return **r;
+        return *this;
+    }
     Value deref() const&& { return deref(); }
 
     // Evaluates a code block with these arguments; NIL when not a block.

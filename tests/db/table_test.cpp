@@ -184,6 +184,42 @@ TEST_F(Movement, NothingVisibleLeavesBothEnds) {
     }
 }
 
+// A scan in record order with no filter, of a table opened anew (its
+// records read in blocks, not through a map): deleted records shown or
+// passed over as SET DELETED says, an edit written by the step that leaves
+// it, BOF cleared by a step.
+TEST_F(TablesTest, ScanInRecordOrderWithoutAFilter) {
+    make_table("NUM", {Value::array({"N", "N", 3, 0})}, {{1}, {2}, {3}, {4}, {5}, {6}});
+    for (int r : {4, 6}) {
+        DBGOTO(r);
+        DBDELETE();
+    }
+    DBCLOSEAREA();
+    ASSERT_TRUE(__DBUSE(true, {}, dos("NUM"), {}, false, false));
+    auto scan = [] {
+        std::vector<int> seen;
+        for (DBGOTOP(); !EOF(); DBSKIP()) seen.push_back(static_cast<int>(FIELDGET(1).num()));
+        return seen;
+    };
+    EXPECT_EQ(scan(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    SET(_SET_DELETED, true);
+    EXPECT_EQ(scan(), (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(RECNO(), 7);
+
+    DBGOTO(2);
+    FIELDPUT(1, 20);
+    DBSKIP();
+    EXPECT_EQ(RECNO(), 3);
+    EXPECT_EQ(scan(), (std::vector<int>{1, 20, 3, 5}));
+
+    DBGOTOP();
+    DBSKIP(-1);
+    EXPECT_TRUE(BOF());
+    DBSKIP();
+    EXPECT_FALSE(BOF());
+    EXPECT_EQ(RECNO(), 2);
+}
+
 TEST_F(TablesTest, EmptyTableIsAtBothEnds) {
     make_table("VIDE", {Value::array({"A", "C", 3, 0})}, {});
     EXPECT_EQ(RECNO(), 1);

@@ -71,7 +71,16 @@ public:
     // table reads the record anew at each call, so that another process's
     // writes are seen at the next record move. Throws EDB_READ, with DOS
     // error 30 (a read fault) for a file cut short since it was opened.
-    const char* record(std::uint32_t n);
+    const char* record(std::uint32_t n) {
+        const char* r = cached_record(n);
+        return r ? r : fetch(n);
+    }
+    // Record n when record(n) would give it from the block last read without
+    // any check or read (an exclusive table read in blocks); otherwise null.
+    const char* cached_record(std::uint32_t n) const {
+        if (n - first_cached_ >= cached_ || shared_ || map_) return nullptr;
+        return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
+    }
     // Asks the processor to bring record n (a valid number or 0, ignored)
     // into its cache from the map, so that a walk in index order reads the
     // next record while it works on this one. Reads nothing itself.
@@ -105,6 +114,7 @@ public:
 private:
     Table() = default;
     void read_header(std::uint64_t file_size);
+    const char* fetch(std::uint32_t n);  // record() past the block last read
 
     File file_;
     bool read_only_ = false;

@@ -1,0 +1,111 @@
+// Number fields as read from their text: the forms this and other writers
+// leave (right-aligned, blanks before, a sign, a point), short and wide
+// fields, and texts that end early, each to the exact double.
+#include "platform/db/internal/field.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace gesterr::db {
+namespace {
+
+struct NumberText {
+    const char* text;
+    double value;
+};
+
+TEST(NumberFields, ReadToTheExactValue) {
+    const NumberText cases[] = {
+        // as written, at every width around the eight-byte halves
+        {"        0.25", 0.25},
+        {"   999875.00", 999875.0},
+        {"  -12.50", -12.5},
+        {"12", 12},
+        {"7", 7},
+        {"1234567", 1234567},
+        {"12345.67", 12345.67},
+        {" 1234.567", 1234.567},
+        {"-123456789012.34", -123456789012.34},
+        {"1234567890123456", 1234567890123456.0},
+        {"123456789012.345", 123456789012.345},
+        {"    123456789.12345", 123456789.12345},
+        {"       -0.000000001", -0.000000001},
+        {"0000012.34", 12.34},
+        {"   .5", 0.5},
+        {"-.5", -0.5},
+        {"12.", 12},
+        {"   .", 0},
+        {"", 0},
+        {"            ", 0},
+        // other forms, read up to what ends the number
+        {"+12.5", 12.5},
+        {" 12.5 ", 12.5},
+        {"1.2.3", 1.2},
+        {"12 34", 12},
+        {"12-3", 12},
+        {"*****", 0},
+        {"12\xB0" "3", 12},
+        {"   12x", 12},
+        {"  1e5", 1},
+    };
+    for (const auto& c : cases) {
+        double v = decode_number(c.text);
+        EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << '"' << c.text << '"';
+    }
+}
+
+TEST(NumberFields, ASignAloneIsMinusZero) {
+    for (const char* text : {"-", "   -", "- 5", "-x"}) {
+        EXPECT_EQ(decode_number(text), 0) << text;
+        EXPECT_TRUE(std::signbit(decode_number(text))) << text;
+    }
+}
+
+// Random texts of the characters that numbers and their neighbours hold,
+// 1 to 20 bytes, with at most 15 digits (so that the value is exact as a
+// decimal): each reads as the C library reads the number they start with.
+TEST(NumberFields, RandomTextsReadAsTheirLeadingNumber) {
+    std::mt19937 random(1991);
+    const std::string alphabet = "  --..0123456789012345678901234567890123456789+x";
+    for (int round = 0; round < 200000; ++round) {
+        std::string text(1 + random() % 20, ' ');
+        int digit_count = 0;
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+            if (c >= '0' && c <= '9' && ++digit_count > 15) c = ' ';
+        }
+        // Right-aligned numbers, as written, are most of what a table holds:
+        // every other text ends with one, after a blank.
+        if (round % 2) {
+            std::string number = " " + std::to_string(static_cast<int>(random() % 100000) - 50000) + "." +
+                                 std::to_string(random() % 100);
+            if (number.size() <= text.size()) text.replace(text.size() - number.size(), number.size(), number);
+        }
+        // What the number is, by the rules of the field: blanks, a sign,
+        // digits with one point, ended by anything else.
+        std::size_t i = text.find_first_not_of(' ');
+        std::string number;
+        if (i != std::string::npos && (text[i] == '-' || text[i] == '+')) number += text[i++];
+        bool point = false;
+        for (; i < text.size(); ++i) {
+            if (text[i] == '.' && !point) point = true;
+            else if (text[i] < '0' || text[i] > '9') break;
+            number += text[i];
+        }
+        bool negative = !number.empty() && number[0] == '-';
+        double expected = number.find_first_of("0123456789") == std::string::npos
+                              ? (negative ? -0.0 : 0.0)
+                              : std::strtod(number.c_str(), nullptr);
+        double v = decode_number(text);
+        ASSERT_EQ(v, expected) << '"' << text << '"';
+        ASSERT_EQ(std::signbit(v), std::signbit(expected)) << '"' << text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace gesterr::db
