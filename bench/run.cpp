@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
 
     std::printf("| Benchmark (%s records) | This system | Peer | Ratio |\n|---|---|---|---|\n", records.c_str());
     Side scan{"ours", {table_bin, "scan", dir.string()}, {}, false};
-    pair("natural scan", scan, {"C floor (1 MiB reads)", {(bin / "floor_scan").string(), table}, {}, false}, 5,
+    pair("natural scan", scan, {"C floor (1 MiB reads)", {(bin / "floor_scan").string(), table}, {}, false}, 15,
          natural, dir);
     pair("natural scan", scan, {"shapelib", {(bin / "shp_scan").string(), table}, {}, false}, 5, natural, dir);
     pair("natural scan", scan, {"pgdbf", {"pgdbf", table}, pgdbf_figures, false}, 3, natural, dir);
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
          1, natural, dir);
     Side ordered{"ours", {table_bin, "order", dir.string()}, {}, false};
     pair("index-order scan", ordered,
-         {"C floor (memory map)", {(bin / "floor_order").string(), "map", table, order}, {}, false}, 5, indexed, dir);
+         {"C floor (memory map)", {(bin / "floor_order").string(), "map", table, order}, {}, false}, 9, indexed, dir);
     pair("index-order scan", ordered,
          {"C floor (one read per record)", {(bin / "floor_order").string(), "read", table, order}, {}, false}, 5,
          indexed, dir);

@@ -30,11 +30,11 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 #if defined(__SSE2__)
 // The field as this and most writers leave it, right-aligned in at most 16
-// bytes: blanks, an optional "-", digits with at most one point. The sixteen
-// bytes are classified in one go and the digits converted eight at a time,
-// with no branch on them; false for any other text. The result is the
-// general reading's: the digits gathered exactly, then one division by a
-// power of ten.
+// bytes: blanks, an optional "-", digits, and a point before the last
+// `decimals` of them (none when 0). The sixteen bytes are classified in one
+// go and the digits converted eight at a time, with no branch on them; false
+// for any other text. The result is the general reading's: the digits
+// gathered exactly, then one division by a power of ten.
 
 // Eight digit values, the first in the lowest byte, as one number.
 std::uint64_t eight_digits(std::uint64_t v) {
@@ -48,9 +48,9 @@ unsigned bytes_equal(__m128i v, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
 
-bool plain_number(std::string_view text, double* out) {
+bool plain_number(std::string_view text, int decimals, double* out) {
     std::size_t n = text.size();
-    if (n == 0 || n > 16) return false;
+    if (n == 0 || n > 16 || decimals < 0 || decimals > 15) return false;
     // The text behind blanks, loaded from the text itself (never beyond it)
     // and not copied through memory.
     constexpr std::uint64_t blanks8 = 0x2020202020202020ull;
@@ -81,28 +81,27 @@ bool plain_number(std::string_view text, double* out) {
         return true;
     }
     int lead = std::countr_one(blanks);
+    unsigned expected_point = decimals ? 1u << (15 - decimals) : 0;
     if ((digits | blanks | minus | point) != all || blanks != (1u << lead) - 1 ||
-        (minus != 0 && minus != 1u << lead) || (point & (point - 1)) != 0)
+        (minus != 0 && minus != 1u << lead) || point != expected_point)
         return false;
     values = _mm_and_si128(values, is_digit);  // blanks and the sign count as zeros
-    int scale = 0;
-    if (point) {
-        // The digits before the point move up one place, over it.
-        int at = std::countr_zero(point);
+    if (decimals) {
+        // The digits before the point move up one place, over it. The
+        // place is the field's, known before its bytes are read.
         __m128i through = _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                         _mm_set1_epi8(static_cast<char>(at + 1)));
+                                         _mm_set1_epi8(static_cast<char>(16 - decimals)));
         values = _mm_or_si128(_mm_and_si128(through, _mm_slli_si128(values, 1)), _mm_andnot_si128(through, values));
-        scale = 15 - at;
     }
     std::uint64_t mantissa = eight_digits(static_cast<std::uint64_t>(_mm_cvtsi128_si64(values))) * 100000000 +
                              eight_digits(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))));
     double d = static_cast<double>(mantissa);
-    if (scale > 0) d /= kPowers[scale];
+    if (decimals) d /= kPowers[decimals];
     *out = minus ? -d : d;
     return true;
 }
 #else
-bool plain_number(std::string_view, double*) { return false; }
+bool plain_number(std::string_view, int, double*) { return false; }
 #endif
 
 // Any field text: blanks, a sign, digits with one point, ended by anything
@@ -142,14 +141,14 @@ double general_number(std::string_view text) {
 
 }  // namespace
 
-double decode_number(std::string_view text) {
+double decode_number(std::string_view text, int decimals) {
     double v;
-    return plain_number(text, &v) ? v : general_number(text);
+    return plain_number(text, decimals, &v) ? v : general_number(text);
 }
 
 Value decode(const Field& f, const char* bytes) {
     switch (f.type) {
-        case 'N': return decode_number(std::string_view(bytes, static_cast<std::size_t>(f.len)));
+        case 'N': return decode_number(std::string_view(bytes, static_cast<std::size_t>(f.len)), f.dec);
         case 'D': {
             int y, m, d;
             if (!digits(bytes, 4, &y) || !digits(bytes + 4, 2, &m) || !digits(bytes + 6, 2, &d))

@@ -813,9 +813,15 @@ bool step_in_block(Area& a) {
     return true;
 }
 
+// Any other skip of the selected area; kept out of DBSKIP, so that the step
+// of a scan does not pay for this one's register saves.
+[[gnu::noinline]] void skip_selected(int n) {
+    move("DBSKIP", [n](Area& a) { skip(a, n); });
+}
+
 void DBSKIP(int n) {
     if (n == 1 && step_in_block(current())) return;
-    move("DBSKIP", [n](Area& a) { skip(a, n); });
+    skip_selected(n);
 }
 
 bool DBSEEK(const Value& key, const Value& soft) {

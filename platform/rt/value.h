@@ -82,7 +82,7 @@ public:
     // VALTYPE's letter: "U" NIL, "N", "C", "D", "L", "A", "B", "O", "M".
     // A reference answers for the value it holds.
     char type() const {
-        constexpr char letters[] = "UNCDLABOM";
+        static constexpr char letters[] = "UNCDLABOM";
         std::size_t i = v_.index();
         // A reference cell never holds a reference.
         return letters[i < sizeof letters - 1 ? i : std::get<Ref>(v_)->v_.index()];

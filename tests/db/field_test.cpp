@@ -1,6 +1,7 @@
 // Number fields as read from their text: the forms this and other writers
 // leave (right-aligned, blanks before, a sign, a point), short and wide
-// fields, and texts that end early, each to the exact double.
+// fields, and texts that end early, each to the exact double whatever the
+// field's decimals say of where the point stands.
 #include "platform/db/internal/field.h"
 
 #include <gtest/gtest.h>
@@ -52,23 +53,25 @@ TEST(NumberFields, ReadToTheExactValue) {
         {"   12x", 12},
         {"  1e5", 1},
     };
-    for (const auto& c : cases) {
-        double v = decode_number(c.text);
-        EXPECT_EQ(v, c.value) << '"' << c.text << '"';
-        EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << '"' << c.text << '"';
-    }
+    for (const auto& c : cases)
+        for (int decimals = 0; decimals <= 18; ++decimals) {
+            double v = decode_number(c.text, decimals);
+            EXPECT_EQ(v, c.value) << '"' << c.text << "\" with " << decimals << " decimals";
+            EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << '"' << c.text << '"';
+        }
 }
 
 TEST(NumberFields, ASignAloneIsMinusZero) {
     for (const char* text : {"-", "   -", "- 5", "-x"}) {
-        EXPECT_EQ(decode_number(text), 0) << text;
-        EXPECT_TRUE(std::signbit(decode_number(text))) << text;
+        EXPECT_EQ(decode_number(text, 0), 0) << text;
+        EXPECT_TRUE(std::signbit(decode_number(text, 0))) << text;
     }
 }
 
 // Random texts of the characters that numbers and their neighbours hold,
 // 1 to 20 bytes, with at most 15 digits (so that the value is exact as a
-// decimal): each reads as the C library reads the number they start with.
+// decimal), read with 0 to 3 decimals: each reads as the C library reads the
+// number they start with.
 TEST(NumberFields, RandomTextsReadAsTheirLeadingNumber) {
     std::mt19937 random(1991);
     const std::string alphabet = "  --..0123456789012345678901234567890123456789+x";
@@ -83,7 +86,7 @@ TEST(NumberFields, RandomTextsReadAsTheirLeadingNumber) {
         // every other text ends with one, after a blank.
         if (round % 2) {
             std::string number = " " + std::to_string(static_cast<int>(random() % 100000) - 50000) + "." +
-                                 std::to_string(random() % 100);
+                                 std::to_string(10 + random() % 90);
             if (number.size() <= text.size()) text.replace(text.size() - number.size(), number.size(), number);
         }
         // What the number is, by the rules of the field: blanks, a sign,
@@ -101,7 +104,7 @@ TEST(NumberFields, RandomTextsReadAsTheirLeadingNumber) {
         double expected = number.find_first_of("0123456789") == std::string::npos
                               ? (negative ? -0.0 : 0.0)
                               : std::strtod(number.c_str(), nullptr);
-        double v = decode_number(text);
+        double v = decode_number(text, static_cast<int>(round % 4));
         ASSERT_EQ(v, expected) << '"' << text << '"';
         ASSERT_EQ(std::signbit(v), std::signbit(expected)) << '"' << text << '"';
     }

@@ -17,8 +17,10 @@ namespace gesterr::db {
 // (blanks kept), N a number (blanks 0), D a date ("YYYYMMDD"; blanks or an
 // impossible date the empty date), L true for T t Y y.
 Value decode(const Field& f, const char* bytes);
-// A number field's value, parsed in place.
-double decode_number(std::string_view text);
+// A number field's value, parsed in place. `decimals`, the field's, says
+// where its point usually stands: a text with its point elsewhere, or none,
+// reads the same, only slower.
+double decode_number(std::string_view text, int decimals);
 // A memo field's first block; 0 when the field is blank (no memo).
 std::uint32_t memo_block(const char* bytes, int len);
 
