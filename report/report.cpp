@@ -47,14 +47,11 @@ public:
 
     // FCLOSE sets the file error to the result of the close.
     void close() {
-        if (file.handle != -1 && !closed_) FCLOSE(file.handle);
-        closed_ = true;
+        if (file.handle != -1) FCLOSE(file.handle);
+        file.handle = -1;
     }
 
     ReportFile file;
-
-private:
-    bool closed_ = false;
 };
 
 void write_header(ReportFile& report) {

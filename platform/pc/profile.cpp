@@ -219,7 +219,7 @@ const std::vector<Entry>& entries() {
           "AL after INT 10h AX=1A00h (1Ah: display combination supported)"},
          [](Profile& p, const Setting& s) { p.int10_dcc = int(number_in(s.value, 0, 255)); }},
         {{"services", "int10.display", "08h VGA, 04h EGA, 02h CGA, 01h MDA", "0 to FFh",
-          "BL after INT 10h AX=1A00h: active display code"},
+          "BL after INT 10h AX=1A00h when int10.dcc is 1Ah (BL kept otherwise): active display code"},
          [](Profile& p, const Setting& s) { p.int10_display = int(number_in(s.value, 0, 255)); }},
         {{"services", "int10.ega_bl", "03h on EGA and VGA, else 10h", "0 to FFh",
           "BL after INT 10h AX=1200h BX=0010h (10h: no EGA information)"},

@@ -37,6 +37,12 @@ protected:
     void SetUp() override {
         for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
             fs::copy_file(fs::path(GESTERR_BINARY_DIR) / "demo" / f, dir_ / f);
+        // Both tables last updated on 20 March 1991 (header bytes 1 to 3).
+        for (const char* f : {"EXEMPLE.DBF", "INFO.DBF"}) {
+            std::fstream table(dir_ / f, std::ios::in | std::ios::out | std::ios::binary);
+            table.seekp(1);
+            table.write("\133\003\024", 3);
+        }
         saved_dir_ = "\\" + dos::CURDIR();
         ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
         db::close_all();
@@ -93,14 +99,6 @@ std::pair<std::string, int> driver_frame(const test::Wait& w) {
     return {};
 }
 
-// The last update that a table's header holds.
-Date header_date(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char h[4] = {};
-    in.read(h, sizeof h);
-    return make_date(1900 + static_cast<unsigned char>(h[1]), h[2], h[3]);
-}
-
 bool shows(const test::Wait& w, const std::string& text) {
     for (const auto& row : w.rows)
         if (row.find(text) != std::string::npos) return true;
@@ -138,7 +136,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
     EXPECT_EQ(ALIAS(1), "EXEMPLE");
     EXPECT_EQ(ALIAS(3), "");
     in_area(1, [this] {
-        EXPECT_EQ(LUPDATE(), header_date(dir_ / "EXEMPLE.DBF"));
+        EXPECT_EQ(LUPDATE(), make_date(1991, 3, 20));
         EXPECT_FALSE(LUPDATE().empty());
         EXPECT_EQ(RECNO(), 1);  // "talmix": found by the relation
         EXPECT_GE(LASTREC(), 24);
@@ -175,7 +173,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
         EXPECT_TRUE(FOUND());
     });
     in_area(2, [this] {
-        EXPECT_EQ(LUPDATE(), header_date(dir_ / "INFO.DBF"));
+        EXPECT_EQ(LUPDATE(), make_date(1991, 3, 20));
         EXPECT_EQ(RECNO(), 1);
         EXPECT_EQ(LASTREC(), 5);
         EXPECT_EQ(RECSIZE(), 1 + 20 + 30 + 8);

@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include "platform/dos/environment.h"
+#include "platform/rt/cp437.h"
 #include "probes/environment.h"
 #include "tests/probes/machine_state.h"
 
@@ -30,10 +33,16 @@ TEST_F(Environment, GetEnvGivesAFreshArrayEachCall) {
     EXPECT_EQ(show(GET_ENV()), "{\"A=1\"}");
 }
 
+// After a test set its own block, a start-up takes the process's again.
 TEST_F(Environment, TheProcessEnvironmentIsCapturedAtStartUp) {
+    dos::set_environment({"A=1"});
     boot("");
-    EXPECT_EQ(LEN(GET_ENV()), dos::environment().size());
-    EXPECT_GT(LEN(GET_ENV()), 0u);
+    std::vector<std::string> expected;
+    for (char** e = environ; *e; ++e) expected.push_back(cp437::from_host(*e));
+    ASSERT_GT(expected.size(), 0u);
+    const Value strings = GET_ENV();
+    ASSERT_EQ(LEN(strings), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(strings.at(i + 1).text(), expected[i]);
 }
 
 }  // namespace

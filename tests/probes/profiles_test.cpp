@@ -1,6 +1,4 @@
 // Every probe under each shipped machine profile gives what that machine is.
-#include <fstream>
-#include <sstream>
 
 #include "platform/pc/facts.h"
 #include "platform/pc/memory.h"
@@ -9,6 +7,7 @@
 #include "probes/machine.h"
 #include "probes/memory.h"
 #include "tests/probes/machine_state.h"
+#include "tests/support/slurp.h"
 
 namespace gesterr::probes::testing {
 namespace {
@@ -39,20 +38,13 @@ const Machine machines[] = {
      {{true, "Prête"_cp}, {false, "Plus de papier"}}},
 };
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 using Profiles = MachineState;
 
 TEST_F(Profiles, EachProbeGivesWhatTheMachineIs) {
     for (const auto& m : machines) {
         SCOPED_TRACE(m.file);
         const std::string path = std::string(GESTERR_SOURCE_DIR) + "/data/machines/" + m.file;
-        const std::string text = read(path);
+        const std::string text = test::slurp(path);
         ASSERT_FALSE(text.empty());
         pc::boot_from_text(text, path);
         dos::boot(nullptr);

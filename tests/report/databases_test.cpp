@@ -192,11 +192,7 @@ TEST_F(Databases, ANumberLongerThanItsCellIsCut) {
     open_table("GROS", {field("X", "C", 1, 0)}, {{"x"}});
     DBCLOSEAREA();
     const std::string file = host("GROS.DBF");
-    std::string header;
-    {
-        std::ifstream in(file, std::ios::binary);
-        header.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string header = content("GROS.DBF");
     const unsigned count = 123456789;
     const unsigned header_length = static_cast<unsigned char>(header[8]) | static_cast<unsigned char>(header[9]) << 8;
     {

@@ -88,11 +88,6 @@ TEST_F(HardDisks, FourLinesForEachDriveThatHasASize) {
         "          -> Espace total       : 512 000 octets",
         "          -> Espace libre       : 0 octets",
     };
-    auto joined = [](std::initializer_list<Lines> parts) {
-        Lines all;
-        for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
     struct Case {
         double hard_disks;
         Lines lines;

@@ -18,6 +18,7 @@
 #include "platform/screen/screen.h"
 #include "report/write_line.h"
 #include "tests/dos/fixture.h"
+#include "tests/report/report_lines.h"
 
 namespace gesterr::test {
 
@@ -44,23 +45,8 @@ protected:
         reset_settings();
         TempDrive::TearDown();
     }
-    // The lines written so far, each without its CR LF; the text must end
-    // with CR LF, or the last line is "<no CR LF>"-marked.
-    std::vector<std::string> lines() const {
-        const std::string all = content("REPORT.TXT");
-        std::vector<std::string> out;
-        std::size_t at = 0;
-        while (at < all.size()) {
-            const std::size_t end = all.find("\r\n", at);
-            if (end == std::string::npos) {
-                out.push_back(all.substr(at) + "<no CR LF>");
-                break;
-            }
-            out.push_back(all.substr(at, end - at));
-            at = end + 2;
-        }
-        return out;
-    }
+    // The lines written so far (see report_lines).
+    std::vector<std::string> lines() const { return report_lines(content("REPORT.TXT")); }
 
     ReportFile report;
 };

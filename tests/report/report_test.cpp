@@ -207,9 +207,8 @@ TEST_F(Report, LostLinesAreToldEvenAfterASuccessfulClose) {
     EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Erreur d'écriture'"));
 }
 
-// A report that cannot be moved to its end (a named pipe): the separator
-// and the lines up to the handle probe are skipped, the rest is written,
-// and the notice tells of the seek error all the same.
+// A report that cannot be moved to its end (a named pipe): the notice tells
+// of the seek error all the same.
 TEST_F(Report, AFailedMoveToTheEndIsTold) {
     ASSERT_EQ(mkfifo(host("ERREUR.LOG").c_str(), 0644), 0);
     const Outcome run = report();

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +19,14 @@
 #include "platform/screen/screen.h"
 #include "report/write_line.h"
 #include "tests/probes/machine_state.h"
+#include "tests/report/report_lines.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr::report::testing {
 
 using probes::testing::boot;
+using test::joined;
 
 class SectionLines : public probes::testing::MachineState {
 protected:
@@ -51,20 +52,8 @@ protected:
     // Closes the report and gives its lines; each must end with CR LF.
     std::vector<std::string> written() {
         EXPECT_TRUE(FCLOSE(report_.handle));
-        std::ifstream in(folder_ / "ERREUR.LOG", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) {
-                ADD_FAILURE() << "a line without CR LF: " << text.substr(at);
-                break;
-            }
-            lines.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
+        std::vector<std::string> lines = test::report_lines(test::slurp(folder_ / "ERREUR.LOG"));
+        if (!lines.empty() && lines.back().ends_with("<no CR LF>")) ADD_FAILURE() << "a line without CR LF: " << lines.back();
         return lines;
     }
 

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <sstream>
 
 #include "platform/dos/environment.h"
 #include "platform/rt/cp437.h"
@@ -16,16 +14,7 @@ using SettingsSection = SectionLines;
 using ScreenSection = SectionLines;
 
 std::string profile_text(const std::string& file) {
-    std::ifstream in(std::string(GESTERR_SOURCE_DIR) + "/data/machines/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Lines joined(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
+    return test::slurp(std::string(GESTERR_SOURCE_DIR) + "/data/machines/" + file);
 }
 
 // What the system section shows of one machine, down to the hard-disk count.

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/pc/facts.h"
@@ -16,6 +15,7 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/startup.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr {
@@ -61,8 +61,7 @@ TEST(Monochrome, AnMdaProfileDrawsAtB000h) {
     EXPECT_EQ(cells_at(pc::kMonoVideoSegment, 1, 0, 5), std::string(" \x07 \x07I\x70n\x70v\x70"));
     EXPECT_EQ(saved, std::string("M\x0Fo\x0Fn\x0Fo\x0F"));
     EXPECT_EQ(cells_at(pc::kColourVideoSegment, 0, 0, 4), std::string(8, '\0')) << "nothing at B800h";
-    std::ifstream dump(folder / "0001.bin", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(dump), {}), cells_at(pc::kMonoVideoSegment, 0, 0, 25 * 80));
+    EXPECT_EQ(test::slurp(folder / "0001.bin"), cells_at(pc::kMonoVideoSegment, 0, 0, 25 * 80));
 
     pc::boot_from_text("", "");
     reset_settings();
