@@ -11,6 +11,21 @@
 #include "report/sections.h"
 
 namespace gesterr {
+namespace {
+
+// The input-field lines of the call stack: the variable's name, then, when
+// `active` is an object, its instance values from the second on.
+void input_field_lines(ReportFile& report, const std::string& variable, const Value& active) {
+    WRITE_LINE(report, "  + Nom de la variable courante : " + variable);
+    if (!active.is_object()) return;
+    WRITE_LINE(report, "  + Contenu de GetActive()        ");
+    const Array values = active.object()->instance_values();
+    for (std::size_t i = 2; i <= values.size(); ++i)
+        WRITE_LINE(report, "      -> GetActive[" + STR(static_cast<double>(i), 2) + "]          : " +
+                               FORMAT_VAR(values[i - 1], true));
+}
+
+}  // namespace
 
 void error_section(ReportFile& report, const ErrorObject& e, const TextTable& dos_texts,
                    const TextTable& generic_texts) {
@@ -70,16 +85,6 @@ void call_stack_section(ReportFile& report) {
     WRITE_LINE(report, "");
     input_field_lines(report, READVAR(), GETACTIVE());
     WRITE_LINE(report, "");
-}
-
-void input_field_lines(ReportFile& report, const std::string& variable, const Value& active) {
-    WRITE_LINE(report, "  + Nom de la variable courante : " + variable);
-    if (!active.is_object()) return;
-    WRITE_LINE(report, "  + Contenu de GetActive()        ");
-    const Array values = active.object()->instance_values();
-    for (std::size_t i = 2; i <= values.size(); ++i)
-        WRITE_LINE(report, "      -> GetActive[" + STR(static_cast<double>(i), 2) + "]          : " +
-                               FORMAT_VAR(values[i - 1], true));
 }
 
 }  // namespace gesterr

@@ -26,9 +26,6 @@ void actions_section(ReportFile& report, const ErrorObject& e);
 // is the handler, 1 its error block), then the input field of READVAR and
 // GETACTIVE.
 void call_stack_section(ReportFile& report);
-// The input-field lines of that section: the variable's name, then, when
-// `active` is an object, its instance values from the second on.
-void input_field_lines(ReportFile& report, const std::string& variable, const Value& active);
 
 // The body of " Bases de données ", after its banner: the general table of
 // the work areas from 1 up to the first unused one, each area's fields,

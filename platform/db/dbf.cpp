@@ -122,15 +122,16 @@ void Table::read_header(std::uint64_t file_size) {
 Table::~Table() = default;
 
 const char* Table::fetch(std::uint32_t n) {
+    // Record n is not in the block last read, or the table is shared.
     if (n < 1 || n > count_) file_.corrupt("record number out of range");
     std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
     std::uint64_t end = at + static_cast<std::uint64_t>(record_length_);
-    bool in_block = n >= first_cached_ && n < first_cached_ + cached_;
-    bool sequential = cached_ > 0 && n == first_cached_ + cached_;
+    bool sequential = !shared_ && cached_ > 0 && n == first_cached_ + cached_;
+    bool first = !shared_ && cached_ == 0;
     // A shared table is mapped at once; an exclusive one at its first jump
-    // away from the block last read, so that opening and a scan in record
-    // order cost the same for any size.
-    if (!map_refused_ && (map_ || shared_ || (cached_ > 0 && !in_block && !sequential))) {
+    // away from the blocks it reads in record order, so that opening and a
+    // scan in record order cost the same for any size.
+    if (!map_refused_ && !sequential && !first) {
         if (end > map_.size()) {
             // The whole table and room for it to grow by half: appends
             // seldom need a new map. Only records the header counts are read
@@ -149,24 +150,18 @@ const char* Table::fetch(std::uint32_t n) {
             return copy_.data();
         }
     }
-    if (shared_) in_block = sequential = false;  // another process may have written since
-    if (!in_block) {
-        // A jump reads a small block; each block that follows the previous
-        // one doubles the size, so that a scan soon reads large blocks and
-        // opening (a read of the first record) costs the same for any size.
-        std::size_t bytes = sequential ? std::min(kBlockBytes, cache_.size() * 2) : kFirstBlockBytes;
-        std::uint32_t per_block =
-            std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));
-        std::uint32_t take = std::min(per_block, count_ - n + 1);
-        cache_.resize(static_cast<std::size_t>(take) * record_length_);
-        cached_ = 0;
-        if (file_.read(cache_.data(), cache_.size(),
-                       header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_) < cache_.size())
-            file_.fail(EDB_READ, 30);  // read fault
-        first_cached_ = n;
-        cached_ = take;
-    }
-    return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
+    // A jump reads a small block; each block that follows the previous one
+    // doubles the size, so that a scan soon reads large blocks and opening
+    // (a read of the first record) costs the same for any size.
+    std::size_t bytes = sequential ? std::min(kBlockBytes, cache_.size() * 2) : kFirstBlockBytes;
+    std::uint32_t per_block = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));
+    std::uint32_t take = std::min(per_block, count_ - n + 1);
+    cache_.resize(static_cast<std::size_t>(take) * record_length_);
+    cached_ = 0;
+    if (file_.read(cache_.data(), cache_.size(), at) < cache_.size()) file_.fail(EDB_READ, 30);  // read fault
+    first_cached_ = n;
+    cached_ = take;
+    return cache_.data();
 }
 
 void Table::read_ahead(std::uint32_t n) const {

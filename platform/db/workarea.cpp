@@ -37,9 +37,9 @@ struct Relation {
 // - recno is 1 to the record count for a record, the count + 1 for the
 //   phantom record; eof is true exactly on the phantom record, where rec
 //   points to blanks in buffer.
-// - rec points into the table's block cache or into buffer; always into
-//   buffer when dirty (the edited record), the record recno then existing
-//   in the table.
+// - rec points into the table's last block, its copy of a mapped record, or
+//   buffer; always into buffer when dirty (the edited record), the record
+//   recno then existing in the table.
 // - appended implies dirty and not shared: the record was written blank and
 //   counted, and every index is marked as being updated until its keys go
 //   in. (A shared table's append puts the blank record's keys in at once:
@@ -57,8 +57,9 @@ struct Area {
     std::string file;  // full DOS name, for error objects
     std::uint32_t recno = 0;
     bool eof = false, bof = false, found = false;
-    // The current record's bytes: the table's block cache, or `buffer` for
-    // the phantom record and a record being edited.
+    // The current record's bytes: the table's last block or its copy of a
+    // mapped record, or `buffer` for the phantom record and a record being
+    // edited.
     const char* rec = nullptr;
     std::vector<char> buffer;
     bool dirty = false;     // buffer holds edits not yet written
@@ -70,7 +71,6 @@ struct Area {
     Value filter;
     std::string filter_text;
     std::vector<Relation> relations;
-    bool shared = false;
     bool file_locked = false;
     std::vector<std::uint32_t> locked;
 
@@ -248,7 +248,7 @@ void marking_indexes(Area& a, F&& writes) {
 class IndexHolds {
 public:
     IndexHolds(Area& a, bool writing) {
-        if (!a.shared) return;
+        if (!a.table->shared()) return;
         for (auto& o : a.orders) {
             o->index().hold(writing);
             held_.push_back(&o->index());
@@ -317,8 +317,8 @@ bool begin_edit(Area& a) {
     return true;
 }
 
-// Writes the edited record, then the header's record count and today's date
-// when the table changed.
+// Writes the edited record, then the header's date when the table changed
+// (each new record's count is written with it).
 void commit(Area& a, std::string_view operation) {
     flush(a);
     if (!a.changed || a.table->read_only()) return;
@@ -336,7 +336,7 @@ void commit(Area& a, std::string_view operation) {
 
 // True when no other process can change the table under this area: opened
 // exclusively, or read-only (where nothing is written).
-bool exclusive(const Area& a) { return !a.shared || a.table->read_only(); }
+bool exclusive(const Area& a) { return !a.table->shared() || a.table->read_only(); }
 
 bool holds_lock(const Area& a, std::uint32_t n) {
     return exclusive(a) || a.file_locked || std::find(a.locked.begin(), a.locked.end(), n) != a.locked.end();
@@ -518,7 +518,7 @@ void move(std::string_view operation, F&& step) {
     flush(a);
     guarded(operation, a, [&] {
         IndexHolds holds(a, false);
-        if (a.shared) a.table->refresh();
+        if (a.table->shared()) a.table->refresh();
         step(a);
     });
     a.found = false;
@@ -664,7 +664,6 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
     }
     a = std::move(fresh);
     a.alias = name;
-    a.shared = access.shared;
     Area& opened = current();
     guarded(op, opened, [&] { go_top(opened); });
     return true;
@@ -802,9 +801,8 @@ void DBGOTO(int recno) {
 // record, from the block last read, when it is to be shown. False, having
 // done nothing, in any other case.
 bool step_in_block(Area& a) {
-    if (!a.used() || a.dirty || a.shared || a.order || a.filter.is_block() || !a.relations.empty() ||
-        a.recno >= a.table->record_count())
-        return false;
+    if (!a.used() || a.dirty || a.order || a.filter.is_block() || !a.relations.empty()) return false;
+    // Only an exclusive table's records within its count are in the block.
     const char* next = a.table->cached_record(a.recno + 1);
     if (!next || (next[0] == '*' && setting(_SET_DELETED).logical())) return false;
     a.rec = next;
@@ -835,7 +833,7 @@ bool DBSEEK(const Value& key, const Value& soft) {
     bool found = false;
     guarded("DBSEEK", *a, [&] {
         IndexHolds holds(*a, false);
-        if (a->shared) a->table->refresh();
+        if (a->table->shared()) a->table->refresh();
         found = seek(*a, key, soft.is_logical() ? soft.logical() : SET(_SET_SOFTSEEK).logical());
     });
     relate(*a);
@@ -926,12 +924,12 @@ void DBAPPEND() {
         // and update between this process's operations; otherwise when the
         // record is written.
         IndexHolds holds(*a, true);
-        if (a->shared)
+        if (a->table->shared())
             for (auto& o : a->orders) keys.push_back(key_of(*a, *o, a->buffer.data()));
         marking_indexes(*a, [&] {
             for (auto& o : a->orders) o->index().begin_update();
             a->table->write(n, a->buffer.data());
-            if (!a->shared) return;
+            if (!a->table->shared()) return;
             for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
             for (auto& o : a->orders) o->index().finish_update();
         });
@@ -946,7 +944,7 @@ void DBAPPEND() {
     a->recno = n;
     a->rec = a->buffer.data();
     a->dirty = true;
-    a->appended = !a->shared;
+    a->appended = !a->table->shared();
     a->old_keys = std::move(keys);
     a->eof = a->bof = a->found = false;
 }
@@ -1042,7 +1040,8 @@ void __DBSETIND(std::string_view file) {
     ErrorRef error;
     for (;;) {
         try {
-            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(), a->shared, lookup_for(*a)));
+            a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(),
+                                                a->table->shared(), lookup_for(*a)));
             break;
         } catch (const db::Failure& f) {
             if (!retry_open(error, f, op)) return;
@@ -1095,7 +1094,7 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     std::unique_ptr<db::Order> order;
     try {
         host = host_of(with_extension(file, ".NTX"), EDB_CREATE);
-        if (a->shared) a->table->refresh();
+        if (a->table->shared()) a->table->refresh();
         order = db::Order::create(host, key, unique, lookup_for(*a), reader_for(*a, &rec),
                                   a->table->record_count(),
                                   [&](std::uint32_t n) { rec = a->table->record(n); });

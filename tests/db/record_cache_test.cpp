@@ -2,12 +2,10 @@
 // after this process's writes, after appends past the map, and after
 // another process's writes to a shared table, with the host's seam (which
 // maps the file) and with one that cannot map (blocks are read).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 
+#include "child_process.h"
 #include "db_test_support.h"
 #include "faulty_files.h"
 #include "platform/db/internal/dbf.h"
@@ -104,24 +102,15 @@ TEST_F(RecordCache, SharedTableShowsAnotherProcessWritesAtTheNextMove) {
         scan();
         EXPECT_EQ(name_of(2), "N2");
         for (int recno : {2, 2999}) {
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                // The other process: its own open of the table, shared.
-                int status = 1;
-                try {
-                    auto other = db::Table::open(host("CACHE.DBF"), db::Access{false, true});
-                    std::string bytes(other->record(static_cast<std::uint32_t>(recno)), 11);
-                    bytes.replace(1, 10, "OTHER     ");
-                    other->write(static_cast<std::uint32_t>(recno), bytes.data());
-                    status = 0;
-                } catch (...) {
-                }
-                ::_exit(status);
-            }
-            int status = -1;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_EQ(status, 0);
+            // The other process: its own open of the table, shared.
+            Child other_process([&] {
+                auto other = db::Table::open(host("CACHE.DBF"), db::Access{false, true});
+                std::string bytes(other->record(static_cast<std::uint32_t>(recno)), 11);
+                bytes.replace(1, 10, "OTHER     ");
+                other->write(static_cast<std::uint32_t>(recno), bytes.data());
+                return 0;
+            });
+            ASSERT_EQ(other_process.failures(), 0);
             EXPECT_EQ(name_of(recno - 1), "N" + std::to_string(recno - 1));
             EXPECT_EQ(name_of(recno), "OTHER") << "record " << recno;
         }

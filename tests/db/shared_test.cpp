@@ -1,57 +1,19 @@
 // Two real processes on one table opened shared, through the host's own
 // file calls: locks seen across processes, appends from both without a lost
 // record, and the writes of one read by the other.
-#include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <optional>
 #include <set>
 
 #include "platform/rt/text.h"
+#include "tests/db/child_process.h"
 #include "tests/db/db_test_support.h"
 
 namespace gesterr::test {
 namespace {
-
-// `body` run in a child process, which exits with the number of its checks
-// that failed. A test that ends early takes the child down with it.
-class Child {
-public:
-    explicit Child(const std::function<int()>& body) : pid_(::fork()) {
-        if (pid_ == 0) {
-            int failed = 100;
-            try {
-                failed = body();
-            } catch (...) {
-            }
-            std::_Exit(failed);
-        }
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The child's count of failed checks once it exits, -1 when it did not
-    // exit by itself.
-    int failures() {
-        int status = 0;
-        bool exited = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
-        pid_ = -1;
-        return exited ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_;
-};
 
 class Shared : public TablesTest {
 protected:

@@ -185,6 +185,7 @@ TEST_F(WriteFaults, EveryFailedCallRaisesItsErrorAndLeavesFilesThatOpen) {
         std::map<Call, int> counted;
         for (const auto& [call, dos_error] : op.swept) counted[call] = faults.calls(call);
         for (const auto& [call, dos_error] : op.swept) {
+            ASSERT_GT(counted[call], 0) << "no call of kind " << call << " to fail";
             for (int nth = 1; nth <= counted[call]; ++nth) {
                 SCOPED_TRACE("call " + std::to_string(nth) + " of kind " + std::to_string(call) +
                              (dos_error ? ", DOS error " + std::to_string(dos_error) : ", short write"));

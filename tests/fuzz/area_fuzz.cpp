@@ -11,6 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 #include "tests/fuzz/fuzz_file.h"
+#include "tests/support/temp_folder.h"
 
 using namespace gesterr;
 
@@ -23,17 +24,17 @@ void read_fields() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzz::ScratchFolder folder("area");
+    static const test::TempFolder folder("gesterr_fuzz_area-");
     static const Value gives_up = Value::block([](std::span<Value>) { return Value(false); });
     auto parts = fuzz::unframe(data, size, 3);
     const char* names[] = {"T.DBF", "T.DBT", "T.NTX"};
     for (std::size_t i = 0; i < 3; ++i)
-        if (!fuzz::write_file(folder.file(names[i]), reinterpret_cast<const std::uint8_t*>(parts[i].data()),
+        if (!fuzz::write_file((folder / names[i]).string(), reinterpret_cast<const std::uint8_t*>(parts[i].data()),
                               parts[i].size()))
             return 0;
     ERRORBLOCK(gives_up);
-    if (__DBUSE(true, {}, dos::dos_path(folder.file("T.DBF")), {}, false, true)) {
-        __DBSETIND(dos::dos_path(folder.file("T.NTX")));
+    if (__DBUSE(true, {}, dos::dos_path((folder / "T.DBF").string()), {}, false, true)) {
+        __DBSETIND(dos::dos_path((folder / "T.NTX").string()));
         int steps = 0;
         for (DBGOTOP(); !EOF() && steps < 3000; DBSKIP(), ++steps) read_fields();
         for (DBGOBOTTOM(); !BOF() && steps < 6000; DBSKIP(-1), ++steps) read_fields();

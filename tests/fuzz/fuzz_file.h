@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,24 +22,6 @@ public:
         : path_("/tmp/gesterr_fuzz_" + std::to_string(::getpid()) + "." + kind) {}
     ~ScratchFile() { ::unlink(path_.c_str()); }
     const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// A folder of its own for this process in the temporary folder, removed
-// with what it holds when the process ends.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* kind)
-        : path_("/tmp/gesterr_fuzz_" + std::to_string(::getpid()) + "." + kind) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const char* name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;

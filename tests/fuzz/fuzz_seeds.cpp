@@ -15,6 +15,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
 #include "tests/fuzz/fuzz_file.h"
+#include "tests/support/slurp.h"
 
 using namespace gesterr;
 using namespace gesterr::db;
@@ -26,11 +27,6 @@ void index_seed(const fs::path& file, NtxLayout layout, int count, std::string (
     NtxKeys keys(layout.key_size);
     for (int r = 1; r <= count; ++r) keys.add(key(r), static_cast<std::uint32_t>(r));
     Ntx::create(file.string(), layout, std::move(keys));
-}
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A table of every field type with memos and an index on NOM, made through
@@ -54,7 +50,7 @@ void area_seed(const fs::path& folder) {
     DBCREATEINDEX(table, "NOM");
     db::close_all();
     std::ofstream(folder / "area" / "table.bin", std::ios::binary)
-        << fuzz::frame({contents(work / "T.DBF"), contents(work / "T.DBT"), contents(work / "T.NTX")});
+        << fuzz::frame({test::slurp(work / "T.DBF"), test::slurp(work / "T.DBT"), test::slurp(work / "T.NTX")});
     fs::remove_all(work);
 }
 

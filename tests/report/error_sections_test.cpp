@@ -6,6 +6,7 @@
 
 #include "platform/rt/cp437.h"
 #include "platform/rt/frames.h"
+#include "platform/rt/memvars.h"
 #include "platform/rt/text.h"
 #include "report/sections.h"
 #include "tests/report/report_fixture.h"
@@ -153,15 +154,20 @@ TEST_F(ErrorSections, CallStackFromTheFailingRoutineOut) {
     }));
 }
 
-// An input field object of the test's own, of eleven values: positions 2 to
-// 11, with the flag that shows a NIL slot as "NIL" alone.
+// An input field object of the test's own, of eleven values, as the read
+// loop names it: positions 2 to 11, with the flag that shows a NIL slot as
+// "NIL" alone; then, the read done, the variable label alone.
 TEST_F(ErrorSections, TheActiveInputFieldFromItsSecondValue) {
     Array values = {"hidden", 5, Value(), "NOM", make_date(2005, 1, 2), true};
     for (int i = 7; i <= 11; ++i) values.emplace_back(i * 10);
     const Value get(ObjectRef(std::make_shared<DataObject>("GET", values)));
-    input_field_lines(report, "NOM", get);
-    input_field_lines(report, "", Value());
+    set_active_input("NOM", get);
+    call_stack_section(report);
+    set_active_input("", Value());
+    call_stack_section(report);
+    const std::string banner = dashes(23) + " Pile des fonctions appelantes " + dashes(23);
     EXPECT_EQ(lines(), (Lines{
+        banner, "", "",
         "  + Nom de la variable courante : NOM",
         "  + Contenu de GetActive()        ",
         "      -> GetActive[ 2]          : Numérique (5)"_cp,
@@ -174,7 +180,10 @@ TEST_F(ErrorSections, TheActiveInputFieldFromItsSecondValue) {
         "      -> GetActive[ 9]          : Numérique (90)"_cp,
         "      -> GetActive[10]          : Numérique (100)"_cp,
         "      -> GetActive[11]          : Numérique (110)"_cp,
+        "",
+        banner, "", "",
         "  + Nom de la variable courante : ",
+        "",
     }));
 }
 

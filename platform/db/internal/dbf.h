@@ -57,6 +57,8 @@ public:
     // or one of its fields is a memo (which cannot be kept without one).
     bool has_memo() const { return memo_; }
     bool read_only() const { return read_only_; }
+    // Opened for other processes to use too.
+    bool shared() const { return shared_; }
     // Last update as stored. The year byte is the year - 1900, but some
     // writers keep the year modulo 100: a byte below 80 is read as 20YY.
     int year() const { return year_; }
@@ -64,21 +66,24 @@ public:
     int day() const { return day_; }
 
     // Record n (1 to record_count()): a pointer to its record_length() bytes,
-    // valid until the next call on this table. Records are copied from a
-    // map of the file where the host gives one, which shows every write at
-    // once, this process's or another's; otherwise they come from the last
-    // block read, which this table's writes keep up to date, and a shared
-    // table reads the record anew at each call, so that another process's
-    // writes are seen at the next record move. Throws EDB_READ, with DOS
-    // error 30 (a read fault) for a file cut short since it was opened.
+    // valid until the next call on this table. An exclusive table's records
+    // come from the last block read, which this table's writes keep up to
+    // date; the record after the block reads the next, larger one, and a
+    // jump elsewhere is copied from a map of the file where the host gives
+    // one (a small block otherwise). A shared table reads the record anew at
+    // each call, from the map, which shows every write at once, so that
+    // another process's writes are seen at the next record move. Throws
+    // EDB_READ, with DOS error 30 (a read fault) for a file cut short since
+    // it was opened.
     const char* record(std::uint32_t n) {
         const char* r = cached_record(n);
         return r ? r : fetch(n);
     }
     // Record n when record(n) would give it from the block last read without
-    // any check or read (an exclusive table read in blocks); otherwise null.
+    // any check or read (an exclusive table's, within its count); otherwise
+    // null.
     const char* cached_record(std::uint32_t n) const {
-        if (n - first_cached_ >= cached_ || shared_ || map_) return nullptr;
+        if (n - first_cached_ >= cached_ || shared_) return nullptr;
         return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
     }
     // Asks the processor to bring record n (a valid number or 0, ignored)
