@@ -12,7 +12,7 @@ SANBUILD ?= build-sanitize
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libncurses-dev tmux python3 python3-dbf python3-dbfread \
+            libncurses-dev tmux python3 python3-dbf python3-dbfread \
             libpng-dev zlib1g-dev console-data git libshp-dev pgdbf strace
 
 .PHONY: all setup build test demo sanitize bench install clean

@@ -4,80 +4,48 @@
 // tables and indexes, reads their headers and writes a report of the same
 // size line by line. Both run in turn in one copy of the demonstration's
 // folder; the figures are the median wall time and the largest peak memory
-// of each. Every run is checked: the demonstration ends with exit code 1 and
-// a report of the same size each time (only the time of day in it changes),
-// and the floor's report has that size.
+// of each. Every run is checked: the demonstration ends with exit code 1, its
+// first report holds the language line and ends with the trailer, and every
+// later report has that one's size (only the time of day in it changes), the
+// floor's too.
 //
 //   bench_demo [RUNS]   (default 41)
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "bench/process.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using gesterr::bench::median;
+using gesterr::bench::Process;
+using gesterr::test::slurp;
 
-struct Run {
-    double seconds = 0;
-    long peak_kb = 0;  // largest resident set of the process
-    int exit_code = -1;
-};
-
-// Runs the program in `folder` with standard input, output and error on the
-// null device, the key script in the environment when one is given.
-Run run(const fs::path& folder, const std::vector<std::string>& argv, const char* keys) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Run r;
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0 ||
-            ::chdir(folder.c_str()) != 0 || (keys && ::setenv("MORVANE_KEYS", keys, 1) != 0))
-            ::_exit(126);
-        ::unsetenv("MORVANE_SCREENS");
-        ::unsetenv("MORVANE_MACHINE");
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.peak_kb = usage.ru_maxrss;
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
+// Runs the program in `folder` with standard output and error on the null
+// device, the key script in the environment when one is given.
+Process run(const fs::path& folder, const std::vector<std::string>& argv, const char* keys) {
+    std::vector<std::string> settings;
+    if (keys) settings.push_back(std::string("MORVANE_KEYS=") + keys);
+    return gesterr::bench::run_process({argv, settings, folder, "/dev/null", true});
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// A whole report: its language line, and its trailer as the last line.
+bool whole(const std::string& report) {
+    const std::string trailer = " Fin du rapport *\r\n";
+    return report.find("\r\nLangage : ") != std::string::npos && report.size() >= trailer.size() &&
+           report.compare(report.size() - trailer.size(), trailer.size(), trailer) == 0;
 }
 
 struct Figures {
     std::vector<double> seconds;
     long peak_kb = 0;
-    void add(const Run& r) {
+    void add(const Process& r) {
         seconds.push_back(r.seconds);
         peak_kb = std::max(peak_kb, r.peak_kb);
     }
@@ -95,23 +63,26 @@ int main(int argc, char** argv) {
 
     // A first run gives the size of report that every later run must write.
     fs::remove(report);
-    const Run first = run(folder, demo, keys);
-    const std::string expected = read_file(report);
+    const Process first = run(folder, demo, keys);
+    const std::string expected = slurp(report);
     const long lines = static_cast<long>(std::count(expected.begin(), expected.end(), '\n'));
     const std::vector<std::string> floor = {DEMO_FLOOR, std::to_string(lines),
                                             std::to_string(expected.size())};
-    bool agree = first.exit_code == 1;
-    if (!agree) std::printf("the demonstration ended with exit code %d, not 1\n", first.exit_code);
+    bool agree = first.exit_code == 1 && whole(expected);
+    if (!agree)
+        std::printf("the demonstration ended with exit code %d and a report of %zu bytes%s\n", first.exit_code,
+                    expected.size(), whole(expected) ? "" : " without its language line or trailer");
 
     // One run of either side: it must end with `code` and write a report of
     // the demonstration's size.
     auto timed = [&](int i, const char* who, const std::vector<std::string>& command, const char* script,
                      int code) {
         fs::remove(report);
-        const Run r = run(folder, command, script);
-        if (r.exit_code != code || read_file(report).size() != expected.size()) {
+        const Process r = run(folder, command, script);
+        const std::size_t size = slurp(report).size();
+        if (r.exit_code != code || size != expected.size()) {
             std::printf("run %d: the %s ended with exit code %d and a report of %zu bytes\n", i + 1, who, r.exit_code,
-                        read_file(report).size());
+                        size);
             agree = false;
         }
         return r;

@@ -36,6 +36,7 @@
 #include "platform/screen/screen.h"
 #include "report/report.h"
 #include "report/sections.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
@@ -44,11 +45,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Acknowledges every dialog at once.
 class Acknowledge : public screen::FrontEnd {
@@ -102,7 +98,7 @@ bool demo_report(const fs::path& folder, int runs) {
         }
         report_seconds = std::min(report_seconds, seconds_since(t));
     }
-    const std::string written = read_file(report);
+    const std::string written = test::slurp(report);
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(written.substr(at, end + 2 - at));
@@ -117,7 +113,7 @@ bool demo_report(const fs::path& folder, int runs) {
         ::close(fd);
         peer_seconds = std::min(peer_seconds, seconds_since(t));
     }
-    if (read_file(peer) != written || lines.empty()) {
+    if (test::slurp(peer) != written || lines.empty()) {
         std::cerr << "the plain writer's file differs from the report\n";
         return false;
     }
@@ -136,7 +132,7 @@ void open_areas(const fs::path& folder, int areas, int fields, unsigned records)
     Array structure;
     for (int f = 1; f <= fields; ++f) structure.push_back(Value::array({"F" + std::to_string(f), "C", 1, 0}));
     DBCREATE("T:\\MODELE", Value::array(structure));
-    const std::string model = read_file(folder / "MODELE.DBF");
+    const std::string model = test::slurp(folder / "MODELE.DBF");
     const unsigned header = static_cast<unsigned char>(model[8]) | static_cast<unsigned char>(model[9]) << 8;
     for (int a = 1; a <= areas; ++a) {
         const fs::path file = folder / ("T" + std::to_string(a) + ".DBF");
@@ -161,7 +157,7 @@ double database_section(const fs::path& folder, int areas, int fields, unsigned 
         best = std::min(best, seconds_since(t));
         FCLOSE(report.handle);
     }
-    const std::string written = read_file(folder / "BASES.TXT");
+    const std::string written = test::slurp(folder / "BASES.TXT");
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
     const std::size_t expected = static_cast<std::size_t>(areas) * (fields + 12) + 16;

@@ -6,14 +6,9 @@
 // disagrees with what the tables hold.
 //
 //   bench_run BINDIR [RECORDS]   (BINDIR holds bench_table and the peers)
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/process.h"
 
 namespace {
 
@@ -38,37 +35,21 @@ fs::path g_dir;  // the tables and outputs, removed at the end
 // Runs a command with its output into `out`; ends the benchmark when it
 // cannot start or fails.
 Run run(const Command& command, const fs::path& out) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const gesterr::bench::Process p = gesterr::bench::run_process({command, {}, {}, out, false});
+    if (p.exit_code != 0) {
         std::cerr << "bench_run: " << command[0] << " failed\n";
         fs::remove_all(g_dir);
         std::exit(1);
     }
     Run r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.seconds = p.seconds;
+    r.peak_mib = static_cast<double>(p.peak_kb) / 1024.0;
     std::ifstream in(out);
     std::getline(in, r.figures);
     return r;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using gesterr::bench::median;
 
 struct Side {
     std::string name;

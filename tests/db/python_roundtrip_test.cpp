@@ -3,28 +3,13 @@
 // here. The modules come with the packages python3-dbfread and python3-dbf.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "platform/rt/cp437.h"
 #include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
+#include "tests/support/run_python.h"
 
 namespace gesterr::test {
 namespace {
-
-// Runs the helper script; returns its standard output, and its exit status
-// in *status.
-std::string run_python(const std::string& mode, const std::string& path, int* status) {
-    std::string command = "/usr/bin/python3 " GESTERR_SOURCE_DIR "/tests/db/dbf_python.py " + mode +
-                          " '" + path + "' 2>&1";
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return "popen failed";
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    *status = ::pclose(p);
-    return out;
-}
 
 TEST_F(TablesTest, OurTablesOpenInThePythonModules) {
     make_table("NOUS",

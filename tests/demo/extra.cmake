@@ -12,7 +12,10 @@ foreach(run quit stop sigterm)
 endforeach()
 
 # The repository cloned afresh and its `make demo` run there, from nothing: a
-# build of its own, so it runs alone and takes its time.
-add_test(NAME demo_fresh_clone
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${CMAKE_SOURCE_DIR})
-set_tests_properties(demo_fresh_clone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
+# build of its own, so it runs alone and takes its time. That build is never
+# sanitized, so the sanitizer build leaves it to the plain one.
+if(NOT GESTERR_SANITIZE)
+  add_test(NAME demo_fresh_clone
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(demo_fresh_clone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
+endif()

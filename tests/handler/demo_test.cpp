@@ -135,7 +135,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
     EXPECT_EQ(ALIAS(), "INFO");
     EXPECT_EQ(ALIAS(1), "EXEMPLE");
     EXPECT_EQ(ALIAS(3), "");
-    in_area(1, [this] {
+    in_area(1, [] {
         EXPECT_EQ(LUPDATE(), make_date(1991, 3, 20));
         EXPECT_FALSE(LUPDATE().empty());
         EXPECT_EQ(RECNO(), 1);  // "talmix": found by the relation
@@ -172,7 +172,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
         EXPECT_FALSE(DELETED());
         EXPECT_TRUE(FOUND());
     });
-    in_area(2, [this] {
+    in_area(2, [] {
         EXPECT_EQ(LUPDATE(), make_date(1991, 3, 20));
         EXPECT_EQ(RECNO(), 1);
         EXPECT_EQ(LASTREC(), 5);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,8 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/run_python.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,33 +53,30 @@ protected:
             if (text.find("Erreur !") != std::string::npos) return text;
         }
     }
-    // Runs the copy with `keys` (no quotes in them) and gives its exit code.
+    // Runs the copy in its folder with `keys` and gives its exit code.
     int run(const std::string& keys) {
-        std::string command = "cd '" + dir().string() + "' && MORVANE_KEYS='" + keys + "' MORVANE_SCREENS='" +
-                              screens().string() + "' ./saisie </dev/null >'" + (root_ / "out").string() +
-                              "' 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        last_ = test::run_program((dir() / "saisie").string(),
+                                  {"MORVANE_KEYS=" + keys, "MORVANE_SCREENS=" + screens().string()}, root_.path(),
+                                  dir());
+        return last_.code;
     }
+    // What the last run wrote to its standard output and error.
+    std::string output() const { return last_.out + last_.err; }
     std::string dos_name(const std::string& file) const { return dos::dos_path((dir() / file).string()); }
 
     test::TempFolder root_{"s"};  // short, so that the dialog shows the whole path
+    test::ProgramRun last_;
 };
 
 // From "Aubry", the first record in NOM order: a new name, a town, a salary.
 constexpr const char* kSave = "{DEL}{DEL}{DEL}{DEL}{DEL}Aaron{ENTER}{ENTER}Brest{ENTER}{ENTER}12345.6{ENTER}";
 
 TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
-    ASSERT_EQ(run(kSave), 0) << slurp(root_ / "out");
+    ASSERT_EQ(run(kSave), 0) << output();
 
-    std::string command = "/usr/bin/python3 " GESTERR_SOURCE_DIR "/tests/db/dbf_python.py read '" +
-                          (dir() / "EXEMPLE.DBF").string() + "' 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ASSERT_EQ(::pclose(p), 0) << out;
+    int status = -1;
+    const std::string out = test::run_python("read", (dir() / "EXEMPLE.DBF").string(), &status);
+    ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find(R"(["Aaron", "Léa", "Brest", "1994-03-03", 12345.6,)"), std::string::npos) << out;
     EXPECT_EQ(out.find("Aubry"), std::string::npos) << out;
 
@@ -103,7 +101,7 @@ TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
 
 TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
     fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
-    EXPECT_EQ(run("X{ENTER}{ENTER}{ENTER}A{WAIT}{ESC}"), 0) << slurp(root_ / "out");
+    EXPECT_EQ(run("X{ENTER}{ENTER}{ENTER}A{WAIT}{ESC}"), 0) << output();
     EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
     EXPECT_NE(last_screen().find("Table des villes indisponible"), std::string::npos) << last_screen();
     // Esc left the form: nothing was written, not even the name typed before.
@@ -116,7 +114,7 @@ TEST_F(Saisie, MissingTownsWithTheDefaultActionRefuseTheTown) {
 // as the field in progress with the values of its GET object.
 TEST_F(Saisie, MissingTownsWithQuitEndTheProgramThroughTheReport) {
     fs::rename(dir() / "VILLES.DBF", dir() / "VILLES.BAK");
-    EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << slurp(root_ / "out");
+    EXPECT_EQ(run("{ENTER}{ENTER}{ENTER}Q{WAIT}{ENTER}"), 1) << output();
     EXPECT_NE(dialog().find("VILLES.DBF"), std::string::npos) << dialog();
 
     const std::string report = slurp(dir() / "ERREUR.LOG");

@@ -23,9 +23,10 @@ struct ProgramRun {
 
 // Runs `program` with this process's environment less its MORVANE_ settings,
 // plus `settings` ("NAME=value"), standard input from /dev/null; standard
-// output and error pass through files in `folder`.
+// output and error pass through files in `folder`. The program starts in
+// `working` when one is given, in this process's folder otherwise.
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& settings,
-                              const std::filesystem::path& folder) {
+                              const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "MORVANE_", 8) != 0) env.emplace_back(*e);
@@ -40,6 +41,7 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!working.empty()) posix_spawn_file_actions_addchdir_np(&actions, working.c_str());
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
     pid_t pid = 0;
