@@ -722,6 +722,22 @@ void close_all() {
     g_neterr = false;
 }
 
+std::vector<std::string> close_all_at_exit() {
+    std::vector<std::string> failures;
+    // The errors of the closes are gathered, not raised: the program is
+    // ending, and its error block must not run again.
+    Value before = ERRORBLOCK(Value::block([&failures](std::span<Value> args) -> Value {
+        ErrorRef e = as_error(args[0]);
+        std::string line = (e->FILENAME.empty() ? e->OPERATION : e->FILENAME) + ": " + e->DESCRIPTIO;
+        if (e->OSCODE != 0) line += ", DOS error " + std::to_string(static_cast<int>(e->OSCODE));
+        failures.push_back(std::move(line));
+        return false;
+    }));
+    DBCLOSEALL();
+    ERRORBLOCK(before);
+    return failures;
+}
+
 }  // namespace db
 
 // ---- queries ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <cstdio>  // its EOF macro is dropped below, for the run time's EOF()
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -175,6 +176,12 @@ private:
 
 // Closes every area, clears NETERR and selects area 1 (test set-up).
 void close_all();
+
+// Closes every area as DBCLOSEALL does, for the program's end: pending edits
+// are written, indexes updated, locks given back. Raises no run-time error
+// (the error block is not called): each failure is one line of the result,
+// in code page 437, naming the file and the DOS error.
+std::vector<std::string> close_all_at_exit();
 
 }  // namespace db
 
