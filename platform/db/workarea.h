@@ -137,6 +137,14 @@ bool DBSEEK(const Value& key, const Value& soft = {});
 // expression (".NTX" added), then makes it the only, controlling, order and
 // goes to its top.
 void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique = false);
+// REINDEX: writes every open index of the area anew from its own key
+// expression, in place (an index that an unfinished update left marked
+// included), then goes to the top of the controlling order. On a shared
+// table both hold the table's file lock while they read the records, and
+// each index's write lock while it is written: others wait, and get the
+// lock error (DOS error 33) after about a second; the area's record locks
+// are given back, as FLOCK does.
+void DBREINDEX();
 
 // Filter and relations of the selected area. __DBSETFIL keeps the block,
 // which each movement evaluates with the area selected (a record is
