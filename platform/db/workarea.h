@@ -96,7 +96,9 @@ void DBCOMMIT();
 // opening it honours. A change to a record (FIELDPUT, DBDELETE, DBRECALL)
 // needs the record's lock or the file's, else it raises "Lock required"
 // (EG_UNLOCKED) and stores nothing. A lock that another open holds is
-// refused: the call answers false and NETERR() is left alone. On a table
+// refused: the call answers false and NETERR() is left alone; one granted
+// by RLOCK, FLOCK or DBRLOCK of the current record first reads that record
+// again, as another process may have committed it. On a table
 // opened exclusively, or read-only, every lock is granted at once. A shared
 // area reads the record count anew at each movement and seek, so that the
 // records other processes wrote show. DBAPPEND on a shared table gives back
@@ -106,7 +108,7 @@ void DBCOMMIT();
 // under their host lock and updated under its exclusive form, so another
 // process never reads one half-updated: an index lock that stays refused for
 // about a second raises the read or write error on the index with DOS error
-// 33 (a lock violation).
+// 33 (a lock violation). docs/sharing.md is the whole protocol.
 bool RLOCK();                 // the current record, the area's other locks given back
 bool DBRLOCK(int recno = 0);  // one more record (0: the current one), the others kept
 bool FLOCK();                 // the whole table, the record locks given back
