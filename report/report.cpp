@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "platform/rt/cp437.h"
@@ -24,21 +25,34 @@ std::optional<ReportCall>& recorded() {
 // The widest line that the dialog shows.
 constexpr std::size_t kNoticeWidth = 74;
 
+// The whole of any log: the report's lock covers every byte it may write.
+constexpr long long kWholeLog = 0xFFFFFFFFLL;
+// How long a report waits for the programs that write theirs before it.
+constexpr double kLockWait = 10.0;
+
 // The report file from its opening to its close; closes it on any way out.
 class OpenReport {
 public:
-    // Opens an existing report for reading and writing and goes to its end,
-    // where an empty line ends the old content's last line; creates the file
-    // when there is none.
+    // Opens an existing report for reading and writing; creates the file when
+    // there is none (one that another program created meanwhile is opened,
+    // never emptied). Programs that fail at the same moment write to the one
+    // log: each report takes the log's exclusive lock, waiting for the others
+    // up to ten seconds, and only then goes to the end, where an empty line
+    // ends the old content's last line. A lock that cannot be had leaves the
+    // report unopened, with the lock violation (33) as its error.
     explicit OpenReport(const std::string& path) {
-        if (FILE(path)) {
-            file.handle = FOPEN(path, 2);
-            if (file.handle != -1) {
-                FSEEK(file.handle, 0, 2);
-                WRITE_LINE(file, "");
-            }
-        } else {
-            file.handle = FCREATE(path, 0);
+        bool created = false;
+        if (FILE(path)) file.handle = FOPEN(path, 2);
+        else file.handle = dos::open_or_create(path, &created);
+        if (file.handle == -1) return;
+        if (!dos::lock_region(file.handle, 0, kWholeLog, kLockWait)) {
+            close();
+            dos::set_last_error(33);
+            return;
+        }
+        if (!created) {
+            FSEEK(file.handle, 0, 2);
+            WRITE_LINE(file, "");
         }
     }
     ~OpenReport() { close(); }

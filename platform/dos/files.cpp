@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -118,6 +120,7 @@ struct Opening {
     int sharing;
     bool create;
     int attribute;
+    bool only_new = false;  // create: refuse a file that exists (80), never empty one
 };
 
 // The common path of FOPEN and FCREATE.
@@ -137,11 +140,12 @@ int open_handle(std::string_view path, const Opening& how) {
     if (exists && S_ISDIR(st.st_mode)) return fail(5);
     if (exists && how.writes && read_only(st)) return fail(5);
     if (!exists && !how.create) return fail(2);
+    if (exists && how.only_new) return fail(80);
     // A handle that only writes still reads on the host, so that it can hold
     // its sharing locks; the handle itself refuses reads.
     // O_NONBLOCK keeps a named pipe without a writer from holding the open;
     // reads and writes block again once it stands.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (how.create ? O_CREAT : 0);
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (how.create ? O_CREAT : 0) | (how.only_new ? O_EXCL : 0);
     int fd = ::open(host.c_str(), flags | (how.writes ? O_RDWR : O_RDONLY), 0666);
     if (fd < 0 && how.writes && !how.reads && errno == EACCES)
         fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
@@ -223,6 +227,34 @@ void reset_handles() {
     int files = handle_count();
     table().close_all();
     table().open_standard(files);
+}
+
+int open_or_create(std::string_view path, bool* created) {
+    int handle = open_handle(path, {true, true, 0, true, 0, true});
+    *created = handle != -1;
+    // Another program made it since the look-up: it is opened, as it stands.
+    if (handle == -1 && last_error() == 80) handle = FOPEN(path, 2);
+    return handle;
+}
+
+bool lock_region(int handle, long long offset, long long length, double seconds) {
+    set_last_error(0);
+    Handle* h = find(handle);
+    if (!h) return fail(6), false;
+    if (!h->writes) return fail(5), false;
+    if (h->fd == kNullDevice) return true;
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    region.l_start = static_cast<off_t>(offset);
+    region.l_len = static_cast<off_t>(length);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (::fcntl(h->fd, F_OFD_SETLK, &region) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return fail(error_from_errno(errno)), false;
+        if (std::chrono::steady_clock::now() >= until) return fail(33), false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace gesterr::dos

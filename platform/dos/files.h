@@ -89,6 +89,22 @@ int handle_count();
 // Closes every handle and opens the standard devices again.
 void reset_handles();
 
+// Opens a file for reading and writing in compatibility mode, creating it
+// when it does not exist and never emptying it, as DOS function 6Ch does
+// ("open if it exists, else create"); *created tells which it did (two
+// programs that race to create it: one creates, the other opens). Returns the
+// handle, or -1 with FERROR as FOPEN and FCREATE give it.
+int open_or_create(std::string_view path, bool* created);
+
+// Locks `length` bytes from `offset` of an open handle against every other
+// open of the file, in this process and in others, as DOS function 5Ch does
+// (a host write lock of those bytes, which network file systems honour); a
+// lock that another open holds is tried again every 10 ms for up to
+// `seconds`. True when it is held (the handle's close gives it back); false
+// with FERROR 33 (lock violation) when it never could, 6 for a handle that
+// is not open, 5 for one that does not write. Sets FERROR to 0 first.
+bool lock_region(int handle, long long offset, long long length, double seconds);
+
 // A handle held for a file that the work areas open on the host themselves
 // (a table, its memo file, an index), so that `files` bounds them with the
 // rest, as on DOS. The run time's file functions see it as taken: no open

@@ -41,6 +41,44 @@ TEST_F(Files, HandlesStartAtFiveAndTakeTheLowestFree) {
     EXPECT_EQ(FCREATE("\\NUL"), 3);
 }
 
+// The log's way in for programs that race to create it: the first creates
+// it, every other opens it as it stands.
+TEST_F(Files, OpenOrCreateNeverEmptiesAFile) {
+    bool created = false;
+    int h = open_or_create("LOG.TXT", &created);
+    ASSERT_NE(h, -1);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(FWRITE(h, "first"), 5);
+    int again = open_or_create("LOG.TXT", &created);
+    ASSERT_NE(again, -1);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(FERROR(), 0);
+    EXPECT_EQ(FREAD(again, 10), "first");
+    EXPECT_TRUE(FCLOSE(again));
+    EXPECT_TRUE(FCLOSE(h));
+    EXPECT_EQ(open_or_create("NOFOLDER\\LOG.TXT", &created), -1);
+    EXPECT_EQ(FERROR(), 3);
+}
+
+// A region lock keeps every other handle out, in this process too, until
+// its handle closes; one that cannot be had waits, then gives error 33.
+TEST_F(Files, ARegionLockKeepsOtherHandlesOutUntilItsClose) {
+    int first = FCREATE("LOG.TXT"), second = FOPEN("LOG.TXT", 2), reader = FOPEN("LOG.TXT", 0);
+    ASSERT_TRUE(first != -1 && second != -1 && reader != -1);
+    EXPECT_TRUE(lock_region(first, 0, 100, 0.0));
+    EXPECT_FALSE(lock_region(second, 50, 10, 0.05));
+    EXPECT_EQ(FERROR(), 33);
+    EXPECT_TRUE(lock_region(second, 100, 10, 0.0));  // past the region
+    EXPECT_FALSE(lock_region(reader, 0, 10, 0.0));
+    EXPECT_EQ(FERROR(), 5);
+    EXPECT_FALSE(lock_region(99, 0, 10, 0.0));
+    EXPECT_EQ(FERROR(), 6);
+    EXPECT_TRUE(FCLOSE(first));
+    EXPECT_TRUE(lock_region(second, 0, 100, 0.0));
+    EXPECT_TRUE(FCLOSE(second));
+    EXPECT_TRUE(FCLOSE(reader));
+}
+
 TEST_F(Files, TheFilesLimitGivesErrorFour) {
     std::vector<int> handles;
     for (int h; (h = FCREATE("\\NUL")) != -1;) handles.push_back(h);
