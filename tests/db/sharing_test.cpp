@@ -3,6 +3,9 @@
 // same table meet one another, in one process and across two, whatever the
 // machine profile answers about SHARE; FCREATE and DBCREATE empty no file
 // that is open.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -191,6 +194,33 @@ TEST_F(Sharing, TheMemoAndIndexFilesOfAnOpenTableAreInUse) {
     EXPECT_EQ(errors[0]->OSCODE, 32);
     EXPECT_EQ(errors[0]->FILENAME, dos("NOTES.DBT"));
     FCLOSE(guard);
+}
+
+// Another program's POSIX lock over the whole file covers the markers: a
+// write lock keeps every open out, a read lock is one more reader.
+TEST_F(Sharing, AnotherProgramsLockOfTheWholeFileIsMet) {
+    const struct {
+        short held;
+        int mode;  // a FOPEN mode
+        bool opens;
+    } cases[] = {{F_RDLCK, 0x00, true},  {F_RDLCK, 0x20, true},  {F_RDLCK, 0x42, true},
+                 {F_RDLCK, 0x30, false}, {F_RDLCK, 0x12, false}, {F_WRLCK, 0x00, false},
+                 {F_WRLCK, 0x40, false}, {F_WRLCK, 0x21, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.held == F_RDLCK ? "read lock, mode " : "write lock, mode ") + std::to_string(c.mode));
+        // A lock of this process's own (not of an open file description)
+        // meets the markers as another program's does.
+        int fd = ::open(host("T.DBF").c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = c.held;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+        int h = FOPEN(dos("T.DBF"), c.mode);
+        EXPECT_EQ(h != -1, c.opens);
+        EXPECT_EQ(FERROR(), c.opens ? 0 : 32);
+        FCLOSE(h);
+        ::close(fd);
+    }
 }
 
 // Two programs append to one log, each opening it in compatibility mode:
