@@ -44,8 +44,8 @@ public:
     // Marks this open's uses of the file and what it denies the others, and
     // checks them against every other open of the file, the run time's
     // FOPEN handles included, as dos::share does: one scheme for every open
-    // of a file. 32, a sharing violation, on a conflict; the file is then
-    // closed.
+    // of a file; closing the file gives them back. 32, a sharing violation,
+    // on a conflict, after which the caller closes the file.
     virtual int share(int fd, const dos::Sharing& how) = 0;
     virtual int close(int fd) = 0;
     // Maps the file's first `bytes` bytes for reading, more than it holds
