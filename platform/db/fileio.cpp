@@ -82,13 +82,19 @@ public:
         range.l_whence = SEEK_SET;
         range.l_start = static_cast<off_t>(at);
         range.l_len = static_cast<off_t>(length);
-        bool writes = (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
-        range.l_type = hold == release ? F_UNLCK : hold == write_hold && writes ? F_WRLCK : F_RDLCK;
-        if (::fcntl(fd, F_OFD_SETLK, &range) != 0)
-            return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
-        if (hold != write_hold || writes) return 0;
-        // A read hold standing for a write hold: refused when another open
-        // holds any lock on the bytes, which a write lock would meet.
+        range.l_type = hold == release ? F_UNLCK : hold == write_hold ? F_WRLCK : F_RDLCK;
+        int taken = ::fcntl(fd, F_OFD_SETLK, &range);
+        // A write lock needs a file open for writing; on one open read-only
+        // a read hold stands for it.
+        bool stands_in = taken != 0 && errno == EBADF && hold == write_hold;
+        if (stands_in) {
+            range.l_type = F_RDLCK;
+            taken = ::fcntl(fd, F_OFD_SETLK, &range);
+        }
+        if (taken != 0) return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
+        if (!stands_in) return 0;
+        // Refused when another open holds any lock on the bytes, which a
+        // write lock would meet.
         struct flock probe = range;
         probe.l_type = F_WRLCK;
         if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK) return 0;
@@ -96,6 +102,8 @@ public:
         ::fcntl(fd, F_OFD_SETLK, &range);
         return 33;
     }
+
+    int share(int fd, const dos::Sharing& how) override { return dos::share(fd, how); }
 
     int close(int fd) override {
         return ::close(fd) == 0 || errno == EINTR ? 0 : dos::error_from_errno(errno);
@@ -138,6 +146,8 @@ File File::open(const std::string& host_path, HostFiles::Mode mode) {
     file.handle_ = dos::HeldHandle::take();
     if (!file.handle_) file.fail(subcode, 4);  // too many open files
     if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
+    dos::Sharing uses{.reads = true, .writes = mode != HostFiles::read_only};
+    if (int err = host_files().share(file.fd_, uses)) file.fail(subcode, err);
     return file;
 }
 
@@ -263,6 +273,11 @@ void File::empty() const {
 
 void File::lock(HostFiles::Hold how, int subcode) const {
     if (int err = host_files().lock_range(fd_, 0, kRangeLocks, how)) fail(subcode, err == 33 ? 32 : err);
+    if (how == HostFiles::write_hold) deny(subcode);
+}
+
+void File::deny(int subcode) const {
+    if (int err = host_files().share(fd_, {.denies_reads = true, .denies_writes = true})) fail(subcode, err);
 }
 
 bool File::lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const {

@@ -1174,6 +1174,10 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     flush(*a);
     std::string host;
     std::unique_ptr<db::Order> order;
+    // The new index is the area's only order: the others are closed first,
+    // so that an index written over one of them is not kept out by it.
+    a->orders.clear();
+    a->order = 0;
     try {
         host = host_of(with_extension(file, ".NTX"), EDB_CREATE);
         BuildLock lock(*a);
@@ -1197,11 +1201,22 @@ void DBREINDEX() {
     Area* a = writable_or_fail(op);
     if (!a) return;
     flush(*a);
+    // Each index is closed before it is written anew in its place (its open
+    // would keep the new one out); one that cannot be rebuilt stays closed.
+    struct Spec {
+        std::string host, key;
+        bool unique;
+    };
+    std::vector<Spec> specs;
+    for (auto& order : a->orders) specs.push_back({order->index().host_path(), order->text(), order->index().unique()});
+    const int controlling = a->order;
+    a->orders.clear();
+    a->order = 0;
     try {
         BuildLock lock(*a);
-        for (auto& order : a->orders) {
-            db::Ntx& ix = order->index();
-            order = build(*a, ix.host_path(), order->text(), ix.unique());
+        for (const Spec& spec : specs) {
+            a->orders.push_back(build(*a, spec.host, spec.key, spec.unique));
+            if (static_cast<int>(a->orders.size()) == controlling) a->order = controlling;
         }
     } catch (const db::ExprError& e) {
         fail(e.gencode, EDB_CREATE, op, a->file);

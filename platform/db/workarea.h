@@ -135,13 +135,14 @@ std::string INDEXKEY(int k = 0);      // k-th key expression, 0 the controlling 
 // "No order" in natural order, and a data type error, leaving the area on
 // the phantom record, when `key` is not of the kind of the index key.
 bool DBSEEK(const Value& key, const Value& soft = {});
-// INDEX ON key TO file: writes an index of every record on the key
-// expression (".NTX" added), then makes it the only, controlling, order and
-// goes to its top.
+// INDEX ON key TO file: closes the area's indexes, writes an index of every
+// record on the key expression (".NTX" added), then makes it the only,
+// controlling, order and goes to its top.
 void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique = false);
 // REINDEX: writes every open index of the area anew from its own key
 // expression, in place (an index that an unfinished update left marked
-// included), then goes to the top of the controlling order. On a shared
+// included), then goes to the top of the controlling order; an index that
+// cannot be written is left closed. On a shared
 // table both hold the table's file lock while they read the records, and
 // each index's write lock while it is written: others wait, and get the
 // lock error (DOS error 33) after about a second; the area's record locks

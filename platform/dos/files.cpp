@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/dos/sharing.h"
 
 namespace gesterr::dos {
 namespace {
@@ -71,53 +72,11 @@ int free_slot() {
     return it == handles.end() ? -1 : static_cast<int>(it - handles.begin());
 }
 
-// Sharing modes as host locks. Each open holds shared (read) locks on marker
-// bytes far past any data: one for each way it uses the file and one for
-// each way it denies it. Open file description locks conflict between
-// descriptors, so the same markers guard handles of this process and of
-// others. A file the host will not lock is shared freely.
-constexpr off_t kMarkers = off_t(1) << 62;
-enum Marker { kReads, kWrites, kDeniesReads, kDeniesWrites };
-
-struct flock marker(short type, Marker m) {
-    struct flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kMarkers + m;
-    lock.l_len = 1;
-    return lock;
-}
-
-bool marker_held(int fd, Marker m) {
-    struct flock probe = marker(F_WRLCK, m);
-    return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-}
-
-void hold_marker(int fd, Marker m) {
-    struct flock lock = marker(F_RDLCK, m);
-    fcntl(fd, F_OFD_SETLK, &lock);
-}
-
-// Returns false when another open's use or denial conflicts with this one.
-bool share(int fd, bool reads, bool writes, int sharing) {
-    bool deny_reads = sharing == 1 || sharing == 3;
-    bool deny_writes = sharing == 1 || sharing == 2;
-    if ((reads && marker_held(fd, kDeniesReads)) || (writes && marker_held(fd, kDeniesWrites)) ||
-        (deny_reads && marker_held(fd, kReads)) || (deny_writes && marker_held(fd, kWrites)))
-        return false;
-    if (reads) hold_marker(fd, kReads);
-    if (writes) hold_marker(fd, kWrites);
-    if (deny_reads) hold_marker(fd, kDeniesReads);
-    if (deny_writes) hold_marker(fd, kDeniesWrites);
-    return true;
-}
-
 // The DOS read-only attribute is the owner's write permission missing.
 bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 struct Opening {
-    bool reads, writes;
-    int sharing;
+    Sharing sharing;
     bool create;
     int attribute;
     bool only_new = false;  // create: refuse a file that exists (80), never empty one
@@ -131,14 +90,15 @@ int open_handle(std::string_view path, const Opening& how) {
     int error = 0;
     std::string host = host_path(path, &error);
     if (error) return fail(error);
+    bool reads = how.sharing.reads, writes = how.sharing.writes;
     if (host == "/dev/null") {
-        table().handles[slot] = Handle{kNullDevice, false, how.reads, how.writes};
+        table().handles[slot] = Handle{kNullDevice, false, reads, writes};
         return slot;
     }
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return fail(5);
-    if (exists && how.writes && read_only(st)) return fail(5);
+    if (exists && writes && read_only(st)) return fail(5);
     if (!exists && !how.create) return fail(2);
     if (exists && how.only_new) return fail(80);
     // A handle that only writes still reads on the host, so that it can hold
@@ -146,8 +106,8 @@ int open_handle(std::string_view path, const Opening& how) {
     // O_NONBLOCK keeps a named pipe without a writer from holding the open;
     // reads and writes block again once it stands.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (how.create ? O_CREAT : 0) | (how.only_new ? O_EXCL : 0);
-    int fd = ::open(host.c_str(), flags | (how.writes ? O_RDWR : O_RDONLY), 0666);
-    if (fd < 0 && how.writes && !how.reads && errno == EACCES)
+    int fd = ::open(host.c_str(), flags | (writes ? O_RDWR : O_RDONLY), 0666);
+    if (fd < 0 && writes && !reads && errno == EACCES)
         fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
     if (fd < 0) return fail(error_from_errno(errno));
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -155,9 +115,9 @@ int open_handle(std::string_view path, const Opening& how) {
         ::close(fd);
         return fail(5);
     }
-    if (S_ISREG(st.st_mode) && !share(fd, how.reads, how.writes, how.sharing)) {
+    if (int refused = S_ISREG(st.st_mode) ? share(fd, how.sharing) : 0) {
         ::close(fd);
-        return fail(32);
+        return fail(refused);
     }
     if (how.create && S_ISREG(st.st_mode)) {
         // An empty file is left alone: on a journalling file system even a
@@ -169,7 +129,7 @@ int open_handle(std::string_view path, const Opening& how) {
         }
         if (how.attribute & 1) fchmod(fd, st.st_mode & ~mode_t(0222) & 07777);
     }
-    table().handles[slot] = Handle{fd, true, how.reads, how.writes};
+    table().handles[slot] = Handle{fd, true, reads, writes};
     return slot;
 }
 
@@ -230,7 +190,7 @@ void reset_handles() {
 }
 
 int open_or_create(std::string_view path, bool* created) {
-    int handle = open_handle(path, {true, true, 0, true, 0, true});
+    int handle = open_handle(path, {{.reads = true, .writes = true}, true, 0, true});
     *created = handle != -1;
     // Another program made it since the look-up: it is opened, as it stands.
     if (handle == -1 && last_error() == 80) handle = FOPEN(path, 2);
@@ -265,12 +225,17 @@ using namespace dos;
 int FOPEN(std::string_view path, int mode) {
     int access = mode & 7, sharing = (mode >> 4) & 7;
     if (access > 2 || sharing > 4) return fail(12);
-    return open_handle(path, {access != 1, access != 0, sharing, false, 0});
+    // Compatibility mode (0) and deny none (4) deny nothing; 1 is deny all
+    // (exclusive), 2 deny write, 3 deny read.
+    bool denies_reads = sharing == 1 || sharing == 3, denies_writes = sharing == 1 || sharing == 2;
+    return open_handle(path, {{access != 1, access != 0, denies_reads, denies_writes}, false, 0});
 }
 
 int FCREATE(std::string_view path, int attribute) {
     if (attribute & 0x18) return fail(5);
-    return open_handle(path, {true, true, 0, true, attribute});
+    // Emptying a file that another open uses would pull its data from under
+    // it: a table, an index, a log being appended to.
+    return open_handle(path, {{.reads = true, .writes = true, .empties = true}, true, attribute});
 }
 
 std::string FREAD(int handle, int bytes) {

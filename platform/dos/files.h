@@ -21,9 +21,10 @@ namespace gesterr {
 bool FILE(std::string_view path);
 
 // Opens an existing file. Mode: bits 0-2 access (0 read, 1 write, 2 both);
-// bits 4-6 sharing (00h compatibility, shared as deny-none within the
-// process; 10h exclusive; 20h deny write; 30h deny read; 40h deny none),
-// enforced between handles and, through host locks, between processes.
+// bits 4-6 sharing (00h compatibility, which denies nothing, as deny none;
+// 10h exclusive, deny all; 20h deny write; 30h deny read; 40h deny none),
+// enforced between handles, between processes, and against the work areas'
+// opens of the same file.
 // Returns the handle (the lowest free, 5 or above) or -1 with FERROR: 2 no
 // such file, 3 no such folder or a bad name, 4 the table is full, 5 a folder,
 // a read-only file opened for writing or a refusal of the host, 12 a bad
@@ -36,7 +37,8 @@ int FOPEN(std::string_view path, int mode = 0);
 // system, archive) have no host form and are ignored. Returns the handle or
 // -1 with FERROR: 3, 4, 15 as FOPEN; 5 for a folder, a read-only file, a
 // refusal of the host, or the volume or folder attribute (08h, 10h); 32
-// when another handle denies writing.
+// when another open of the file, a handle or a work area's, uses it: an
+// open file is never emptied.
 int FCREATE(std::string_view path, int attribute = 0);
 
 // Reads up to `bytes` bytes (fewer at the end of the file). Returns them; ""

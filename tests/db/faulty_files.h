@@ -13,7 +13,7 @@ namespace gesterr::test {
 
 class FaultyFiles final : public db::HostFiles {
 public:
-    enum Call { open_call, read_call, write_call, size_call, truncate_call, lock_call, close_call, kinds };
+    enum Call { open_call, read_call, write_call, size_call, truncate_call, lock_call, share_call, close_call, kinds };
 
     FaultyFiles() : previous_(db::use_host_files(this)) {}
     ~FaultyFiles() override { db::use_host_files(previous_); }
@@ -68,6 +68,10 @@ public:
     int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
         if (hit(lock_call, fd)) return dos_error_;
         return real().lock_range(fd, at, length, hold);
+    }
+    int share(int fd, const dos::Sharing& how) override {
+        if (hit(share_call, fd)) return dos_error_;
+        return real().share(fd, how);
     }
     int close(int fd) override {
         // The descriptor is given back whatever the answer.

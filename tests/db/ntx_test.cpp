@@ -130,6 +130,7 @@ TEST_F(NtxFiles, CreatedIndexScansAndSeeksInKeyOrder) {
             EXPECT_EQ(scan_backward(*ntx), entries);
             check_structure(path("k.ntx"));
 
+            ntx.reset();  // an index of an exclusive table keeps other opens out
             auto reopened = Ntx::open(path("k.ntx"));
             ASSERT_TRUE(reopened);
             for (std::size_t i = 0; i < entries.size(); i += 1 + entries.size() / 300) {
@@ -254,6 +255,7 @@ TEST_F(NtxFiles, InsertAndRemoveKeepTheTreeSound) {
             model.erase(model.begin());
         }
         EXPECT_FALSE(ntx->first());
+        ntx.reset();
         auto reopened = Ntx::open(path("m.ntx"));
         ASSERT_TRUE(reopened);
         EXPECT_FALSE(reopened->first());

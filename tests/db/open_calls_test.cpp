@@ -78,8 +78,8 @@ TEST_F(OpenCalls, FewAndFlatInDepth) {
         int most;
     };
     const Case cases[] = {
-        {dos("PLAT"), 8},
-        {dos("A/B/C/D/PROFOND"), 8},
+        {dos("PLAT"), 11},
+        {dos("A/B/C/D/PROFOND"), 11},
     };
     std::vector<int> counts;
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/files.h"
+#include "platform/dos/sharing.h"
 
 namespace gesterr::db {
 
@@ -40,6 +41,12 @@ public:
     // on those bytes.
     enum Hold { release, read_hold, write_hold };
     virtual int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) = 0;
+    // Marks this open's uses of the file and what it denies the others, and
+    // checks them against every other open of the file, the run time's
+    // FOPEN handles included, as dos::share does: one scheme for every open
+    // of a file; closing the file gives them back. 32, a sharing violation,
+    // on a conflict, after which the caller closes the file.
+    virtual int share(int fd, const dos::Sharing& how) = 0;
     virtual int close(int fd) = 0;
     // Maps the file's first `bytes` bytes for reading, more than it holds
     // if need be: *at their first byte. The map shows the file's bytes as
@@ -133,8 +140,11 @@ private:
 class File {
 public:
     // Takes the lowest free DOS handle, then opens the file as
-    // HostFiles::open does. Throws EDB_OPEN (EDB_CREATE with `create`) with
-    // DOS error 4 when the handle table is full, or the host's error.
+    // HostFiles::open does and marks its uses (reading; writing too unless
+    // `read_only`), denying nothing (see HostFiles::share). Throws EDB_OPEN
+    // (EDB_CREATE with `create`) with DOS error 4 when the handle table is
+    // full, 32 when another open denies a use of this one, or the host's
+    // error.
     static File open(const std::string& host_path, HostFiles::Mode mode);
 
     File() = default;
@@ -158,9 +168,16 @@ public:
     // Empties a file being made. Throws EDB_CREATE.
     void empty() const;
     // Takes the open's lock, `how` a read or a write hold on the bytes
-    // below kRangeLocks. Throws `subcode` (the open's or the create's), with
-    // 32, a sharing violation, when another open holds one that conflicts.
+    // below kRangeLocks: a shared or an exclusive open, which meets a lock
+    // that another program takes on the whole file. An exclusive one also
+    // denies every other open (deny()). Throws `subcode` (the open's or the
+    // create's), with 32, a sharing violation, when another open holds a
+    // lock or uses the file in a way that conflicts.
     void lock(HostFiles::Hold how, int subcode) const;
+    // Keeps every other open of the file out, a handle of the run time's
+    // included, for as long as this one stays: deny all. Throws `subcode`
+    // with 32 when another open uses the file.
+    void deny(int subcode) const;
     // Takes or gives back a hold on a byte range: false when it cannot be
     // had.
     bool lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const;

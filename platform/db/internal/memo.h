@@ -27,7 +27,8 @@ constexpr std::size_t kMemoLimit = 65535;
 class MemoFile {
 public:
     // Opens the memo file (read-only or read-write; `shared` with other
-    // processes that write to it). Throws EDB_OPEN with the DOS error, or
+    // processes that write to it, else denying every other open, as its
+    // table's exclusive open does). Throws EDB_OPEN with the DOS error, or
     // EDB_CORRUPTION for a file shorter than the header's next-free field.
     static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only, bool shared);
     // Writes an empty memo file (next free block 1). Throws EDB_CREATE or

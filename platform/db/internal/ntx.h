@@ -47,8 +47,8 @@ private:
 
 class Ntx {
 public:
-    // Opens an existing index (host path). Reads the header and the root
-    // page only; an index that an update left marked opens too, refusing
+    // Opens an existing index (host path), denying every other open unless
+    // `shared`. Reads the header and the root page only; an index that an update left marked opens too, refusing
     // every use but its rebuild (see begin_update). `writable` opens it for updates as well; `shared` reads
     // them under a read hold (see hold), for an index that other processes
     // update.
