@@ -69,12 +69,10 @@ public:
     ErrorLog(const ErrorLog&) = delete;
     ErrorLog& operator=(const ErrorLog&) = delete;
 
-    // An index or table lock that another process held for about a second:
-    // a read, write or open error with DOS error 33, worth trying again.
-    static bool lock_wait(const ErrorObject& e) {
-        int gencode = static_cast<int>(e.GENCODE);
-        return e.OSCODE == 33 && (gencode == EG_READ || gencode == EG_WRITE || gencode == EG_OPEN);
-    }
+    // A lock that another process held for about a second: an error with
+    // DOS error 33 (a lock violation; on an index, a read, write or open
+    // error), worth trying again.
+    static bool lock_wait(const ErrorObject& e) { return e.OSCODE == 33; }
     static std::string describe(const ErrorObject& e) {
         return e.OPERATION + ": " + e.DESCRIPTIO + " (gencode " + std::to_string(static_cast<int>(e.GENCODE)) +
                ", DOS error " + std::to_string(static_cast<int>(e.OSCODE)) + ", " + e.FILENAME + ")";
@@ -203,7 +201,7 @@ private:
         std::string name;
         int version;
     };
-    static constexpr int kAttempts = 20000;
+    static constexpr int kAttempts = 5000;  // of one operation, 100 µs or a lock wait apart
 
     void pause() const {
         if (m_.pause_us > 0) ::usleep(static_cast<useconds_t>(m_.pause_us));
@@ -225,20 +223,23 @@ private:
         log_.errors.clear();
         return clean;
     }
-    bool retry() {
+    // Counts one more attempt of an operation: false once it has had its
+    // share.
+    bool retry(int& attempts) {
         ++tally_.retries;
-        ::usleep(50);
-        return tally_.retries < kAttempts;
+        ::usleep(100);
+        return ++attempts < kAttempts;
     }
 
     void append(int step) {
         std::string name = "W" + std::to_string(id_) + "-" + std::to_string(step);
+        int attempts = 0;
         for (;;) {
             bool waited = false;
             DBAPPEND();
             if (!settle("append", &waited) || NETERR()) {
                 if (!waited && !NETERR()) return;
-                if (!retry()) return problem("append never got its locks");
+                if (!retry(attempts)) return problem("append never got its locks");
                 continue;
             }
             pause();
@@ -252,13 +253,14 @@ private:
         }
     }
     void increment(int recno) {
+        int attempts = 0;
         for (;;) {
             bool waited = false;
             DBGOTO(recno);
             pause();
             if (!settle("increment's read", &waited) || !RLOCK()) {
                 if (!tally_.problems.empty()) return;
-                if (!retry()) return problem("increment never got its lock");
+                if (!retry(attempts)) return problem("increment never got its lock");
                 continue;
             }
             FIELDPUT(kCompte, FIELDGET(kCompte).num() + 1);
@@ -272,12 +274,13 @@ private:
         }
     }
     void rewrite_memo(Own& own) {
+        int attempts = 0;
         for (;;) {
             bool waited = false;
             DBGOTO(own.recno);
             if (!settle("memo's read", &waited) || !RLOCK()) {
                 if (!tally_.problems.empty()) return;
-                if (!retry()) return problem("memo never got its lock");
+                if (!retry(attempts)) return problem("memo never got its lock");
                 continue;
             }
             if (RTRIM(FIELDGET(kNom).text()) != own.name)
@@ -290,6 +293,7 @@ private:
         }
     }
     void rebuild() {
+        int attempts = 0;
         for (;;) {
             bool waited = false;
             DBCREATEINDEX(t_.dos("STRNOM"), "NOM");
@@ -302,10 +306,11 @@ private:
                 ++tally_.rebuilds;
                 return;
             }
-            if (!retry()) return problem("rebuild never got its locks");
+            if (!retry(attempts)) return problem("rebuild never got its locks");
         }
     }
     void open_and_close() {
+        int attempts = 0;
         for (;;) {
             bool waited = false;
             bool opened = t_.open(true, "AUTRE");
@@ -317,7 +322,7 @@ private:
                 return;
             }
             if (!waited) return;
-            if (!retry()) return problem("open never got its locks");
+            if (!retry(attempts)) return problem("open never got its locks");
         }
     }
 
@@ -440,7 +445,8 @@ inline std::vector<std::string> order_failures() {
 // by its key (a fresh build's order); the sum of COMPTE lies between the
 // increments that surely counted and those that may have; every record
 // holds a name of its own and its own memo; python3-dbfread and python3-dbf
-// read every record. Returns the failures, one line each.
+// read every record. Returns the failures, one line each, at most 20 and a
+// count of the others.
 inline std::vector<std::string> check(const StressTable& t, long records, long increments, long uncertain) {
     std::vector<std::string> failures;
     db::close_all();
@@ -478,6 +484,11 @@ inline std::vector<std::string> check(const StressTable& t, long records, long i
         failures.push_back("python3-dbfread and python3-dbf read " + std::to_string(lines) + " records where " +
                            std::to_string(records) + " were written (exit status " + std::to_string(status) +
                            "): " + out.substr(out.size() > 300 ? out.size() - 300 : 0));
+    if (failures.size() > 20) {
+        std::size_t more = failures.size() - 20;
+        failures.resize(20);
+        failures.push_back("and " + std::to_string(more) + " more");
+    }
     return failures;
 }
 

@@ -27,10 +27,10 @@ using stress::StressTable;
 constexpr int kRecords = 4;  // R1 to R4
 
 // Another process with the table open shared (alias AUTRE: the areas of
-// the parent live on in it): it runs its first step at
-// once, then each further step when the parent says so, and says when each
-// step is done. Its failures are the errors it met but lock waits (which
-// its steps meet when they race an index build, and try again).
+// the parent live on in it): it runs its first step at once, then each
+// further step when the parent says so, and says when each step is done.
+// Its failures are the errors it met but lock waits (which its steps meet
+// when they race an index build, and try again).
 class Other {
 public:
     Other(const StressTable& t, std::vector<std::function<void()>> steps)
