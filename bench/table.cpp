@@ -10,6 +10,10 @@
 //   bench_table order DIR    the same in the order of GRANDE.NTX
 //   bench_table open DIR     mean time of USE + close: 10 and N records, in
 //                            the drive's root and 4 folders down
+//   bench_table append DIR N appends N records to a new exclusive table
+//                            with a memo field and two indexes; prints the
+//                            time per record in microseconds, the record
+//                            count and a hash of the keys in index order
 //   bench_table sort KIND    builds an index of the keys of peers/keys.h;
 //                            prints the build's time and a hash of the
 //                            record numbers in index order
@@ -134,6 +138,40 @@ int open_times(const fs::path& dir) {
     return 0;
 }
 
+int append(const fs::path& dir, int n) {
+    fs::create_directories(dir);
+    dos::start_drives({{'D', dir.string()}}, 'D');
+    DBCREATE("D:\\AJOUT", Value::array({Value::array({"NOM", "C", 20, 0}), Value::array({"VILLE", "C", 25, 0}),
+                                         Value::array({"SOMME", "N", 12, 2}), Value::array({"NOTE", "M", 10, 0})}));
+    __DBUSE(true, {}, "D:\\AJOUT", {}, false, false);
+    DBCREATEINDEX("D:\\AJNOM", "NOM");
+    DBCREATEINDEX("D:\\AJVILLE", "VILLE");
+    DBCLOSEAREA();
+    __DBUSE(true, {}, "D:\\AJOUT", {}, false, false);
+    __DBSETIND("D:\\AJNOM");
+    __DBSETIND("D:\\AJVILLE");
+    std::uint64_t state = 11;
+    char name[20], town[25];
+    auto t = Clock::now();
+    for (int i = 1; i <= n; ++i) {
+        make_key("names", &state, name);
+        make_key("towns", &state, town);
+        DBAPPEND();
+        FIELDPUT(1, std::string(name, sizeof name));
+        FIELDPUT(2, std::string(town, sizeof town));
+        FIELDPUT(3, i * 0.25);
+        if (i % 10 == 0) FIELDPUT(4, "note " + std::to_string(i));
+    }
+    DBCOMMIT();
+    double took = seconds_since(t);
+    std::uint64_t hash = 0;
+    for (DBGOTOP(); !EOF(); DBSKIP()) hash = visit(hash, static_cast<unsigned>(RECNO()));
+    int count = LASTREC();
+    DBCLOSEAREA();
+    std::printf("%.3f %d %llu\n", took / n * 1e6, count, static_cast<unsigned long long>(hash));
+    return 0;
+}
+
 int sort(const char* kind) {
     int width = key_width(kind);
     if (width == 0) return 2;
@@ -166,6 +204,7 @@ int main(int argc, char** argv) {
         if (job == "scan" && argc == 3) return scan(argv[2], false);
         if (job == "order" && argc == 3) return scan(argv[2], true);
         if (job == "open" && argc == 3) return open_times(argv[2]);
+        if (job == "append" && argc == 4) return append(argv[2], std::stoi(argv[3]));
         if (job == "sort" && argc == 3) return sort(argv[2]);
     } catch (const UnhandledError& e) {
         std::cerr << "bench_table: " << e.message << "\n";
@@ -174,6 +213,6 @@ int main(int argc, char** argv) {
         std::cerr << "bench_table: " << f.file << ": " << f.detail << "\n";
         return 1;
     }
-    std::cerr << "usage: bench_table make DIR N | scan DIR | order DIR | open DIR | sort KIND\n";
+    std::cerr << "usage: bench_table make DIR N | scan DIR | order DIR | open DIR | append DIR N | sort KIND\n";
     return 2;
 }

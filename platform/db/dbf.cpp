@@ -55,13 +55,15 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
     t->shared_ = access.shared;
     t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write);
     t->file_.lock(access.shared ? HostFiles::read_hold : HostFiles::write_hold, EDB_OPEN);
-    t->read_header(t->file_.size());
+    t->read_header();
     return t;
 }
 
-void Table::read_header(std::uint64_t file_size) {
+void Table::read_header() {
+    // Measured under the open's lock. One read takes the header with the
+    // descriptors of most tables.
+    std::uint64_t file_size = file_.size_now();
     if (file_size < kHeaderSize + 1) file_.corrupt("file shorter than a table header");
-    // One read takes the header with the descriptors of most tables.
     std::vector<unsigned char> block(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kFirstBlockBytes)));
     std::size_t got = file_.read(block.data(), block.size(), 0);
     if (got < kHeaderSize) file_.corrupt("file shorter than a table header");
@@ -113,9 +115,12 @@ void Table::read_header(std::uint64_t file_size) {
     }
     if (fields_.empty()) file_.corrupt("table without fields");
     if (offset != record_length_) file_.corrupt("record length does not match the fields");
-    if (static_cast<std::uint64_t>(header_length_) +
-            static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_) >
-        file_size)
+    // Another process may have appended between the measure and the read
+    // of the count; it writes a record before it counts it, so a size
+    // measured after the count holds every record counted.
+    const std::uint64_t records_end = static_cast<std::uint64_t>(header_length_) +
+                                      static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_);
+    if (records_end > file_size && records_end > file_.size_now())
         file_.corrupt("record count beyond the end of the file");
 }
 
@@ -176,10 +181,17 @@ void Table::read_ahead(std::uint32_t n) const {
 void Table::write(std::uint32_t n, const char* bytes) {
     if (read_only_) file_.fail(EDB_WRITE, 5);
     if (n < 1 || n > count_ + 1) file_.corrupt("record number out of range");
-    std::vector<char> out(bytes, bytes + record_length_);
-    if (n >= count_) out.push_back(kEndOfFile);
-    file_.write(out.data(), out.size(), header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_);
-    if (n > count_) {
+    // A record counted already is written within its own bytes: another
+    // process may have appended after it since this one read the count, so
+    // the end-of-file mark goes only after a record being appended, which
+    // the append lock makes the true last one.
+    const std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
+    if (n <= count_) {
+        file_.write(bytes, static_cast<std::size_t>(record_length_), at);
+    } else {
+        std::vector<char> out(bytes, bytes + record_length_);
+        out.push_back(kEndOfFile);
+        file_.write(out.data(), out.size(), at);
         // The header counts a new record once it is on disk, and before any
         // index holds its key.
         unsigned char c[4];
@@ -217,6 +229,9 @@ bool Table::lock_record(std::uint32_t n) const { return file_.lock_range(kLockBa
 void Table::unlock_record(std::uint32_t n) const { file_.lock_range(kLockBase + n, 1, HostFiles::release); }
 bool Table::lock_file() const { return file_.lock_range(kLockBase, kLockSpan, HostFiles::write_hold); }
 void Table::unlock_file() const { file_.lock_range(kLockBase, kLockSpan, HostFiles::release); }
+void Table::lock_file_waiting(int subcode) const {
+    file_.lock_range_waiting(kLockBase, kLockSpan, HostFiles::write_hold, subcode);
+}
 
 void Table::create(const std::string& host_path, const std::vector<Field>& fields, int year,
                     int month, int day) {

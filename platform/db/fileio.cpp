@@ -138,7 +138,6 @@ File File::open(const std::string& host_path, HostFiles::Mode mode) {
     file.handle_ = dos::HeldHandle::take();
     if (!file.handle_) file.fail(subcode, 4);  // too many open files
     if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
-    if (int err = host_files().size(file.fd_, &file.size_)) file.fail(subcode, err);
     return file;
 }
 
@@ -147,7 +146,7 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::move(other.handle_)), fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
+    : handle_(std::move(other.handle_)), fd_(other.fd_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -156,7 +155,6 @@ File& File::operator=(File&& other) noexcept {
         if (fd_ >= 0) host_files().close(fd_);
         handle_ = std::move(other.handle_);
         fd_ = other.fd_;
-        size_ = other.size_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
     }
@@ -282,6 +280,10 @@ void File::lock_range_waiting(std::uint64_t at, std::uint64_t length, HostFiles:
 
 void File::corrupt(std::string what) const {
     throw Failure{EDB_CORRUPTION, 0, dos::dos_path(path_), std::move(what)};
+}
+
+void File::must_rebuild(std::string what) const {
+    throw Failure{EDB_CORRUPTION, 0, dos::dos_path(path_), std::move(what), true};
 }
 
 void File::fail(int subcode, int dos_error) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/internal/fileio.h"
 
@@ -13,11 +14,12 @@ constexpr char kEnd = 0x1A;
 
 }  // namespace
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only) {
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read_only, bool shared) {
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
+    m->shared_ = shared && !read_only;
     m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write);
-    m->file_size_ = m->file_.size();
+    m->file_size_ = m->file_.size_now();
     if (m->file_size_ < 4) m->file_.corrupt("memo file shorter than its header");
     return m;
 }
@@ -36,10 +38,23 @@ MemoFile::~MemoFile() = default;
 
 std::string MemoFile::read(std::uint32_t block) {
     std::uint64_t at = block * kBlock;
-    if (block < 1 || at >= file_size_) file_.corrupt("memo block outside the memo file");
+    // Another process may have written memos since the size was measured:
+    // the size is measured again before a block past it counts as outside,
+    // and before a memo that runs to it counts as ended there.
+    bool measured = false;
+    auto measure_again = [&] {
+        if (measured) return false;
+        measured = true;
+        std::uint64_t now = file_.size_now();
+        bool grew = now > file_size_;
+        file_size_ = std::max(file_size_, now);
+        return grew;
+    };
+    if (block < 1 || (at >= file_size_ && (!measure_again() || at >= file_size_)))
+        file_.corrupt("memo block outside the memo file");
     std::string text;
     char buf[kBlock * 8];
-    while (at < file_size_ && text.size() < kMemoLimit) {
+    while (text.size() < kMemoLimit && (at < file_size_ || (measure_again() && at < file_size_))) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
         if (file_.read(buf, n, at) < n) file_.fail(EDB_READ, 30);  // read fault
         if (const void* end = std::memchr(buf, kEnd, n)) {
@@ -53,12 +68,47 @@ std::string MemoFile::read(std::uint32_t block) {
     return text;
 }
 
+namespace {
+
+// The allocation lock of a shared memo file for the life of the object.
+class AllocationLock {
+public:
+    explicit AllocationLock(const File& file) : file_(file) {
+        file_.lock_range_waiting(kRangeLocks, 1, HostFiles::write_hold, EDB_WRITE);
+    }
+    ~AllocationLock() { file_.lock_range(kRangeLocks, 1, HostFiles::release); }
+    AllocationLock(const AllocationLock&) = delete;
+    AllocationLock& operator=(const AllocationLock&) = delete;
+
+private:
+    const File& file_;
+};
+
+}  // namespace
+
+std::uint64_t MemoFile::next_block() {
+    // Never below the end of the file as this open knows it, whatever the
+    // header's next free block says: a stale or damaged header would
+    // otherwise have the memo overwrite memos in use.
+    std::uint64_t end = (file_size_ + kBlock - 1) / kBlock;
+    if (!shared_) return std::max<std::uint64_t>(1, end);
+    // Shared: the header and the size as other processes left them. A
+    // writer that reserves its blocks in the header before it writes them
+    // is followed; a next free block further than one longest memo past
+    // the end is damage, and the end holds.
+    unsigned char h[4];
+    if (file_.read(h, sizeof h, 0) < sizeof h) file_.corrupt("memo file shorter than its header");
+    file_size_ = std::max(file_size_, file_.size_now());
+    end = std::max<std::uint64_t>(1, (file_size_ + kBlock - 1) / kBlock);
+    std::uint64_t header = get32(h);
+    return header > end && header <= end + kMemoLimit / kBlock + 1 ? header : end;
+}
+
 std::uint32_t MemoFile::append(const std::string& text) {
     if (read_only_) file_.fail(EDB_WRITE, 5);
-    // A new memo goes after the last block of the file, whatever the header's
-    // next free block says: a stale header would otherwise have it overwrite
-    // memos still in use, and a damaged one write far past the end.
-    std::uint64_t block = std::max<std::uint64_t>(1, (file_size_ + kBlock - 1) / kBlock);
+    std::optional<AllocationLock> lock;
+    if (shared_) lock.emplace(file_);
+    std::uint64_t block = next_block();
     std::uint64_t at = block * kBlock;
     // The last block is filled out so that the file stays a whole number of
     // blocks, as readers that read block by block expect.

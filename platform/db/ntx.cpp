@@ -24,10 +24,12 @@
 //   be older than the cache's, so an update reads its pages anew.
 // - Under a hold, header_ is the header on disk; between holds another
 //   process may have changed the file, and the next hold reads it anew.
-// - updating_: the header on disk carries signature 0, an update is under
-//   way. broken_: an update failed half-way; the disk keeps that mark and
-//   every further use is refused as a corruption. broken_ is only set with
-//   updating_, and neither on an index opened read-only.
+// - updating_: this open wrote signature 0 on disk, its update is under
+//   way. broken_: the index must be rebuilt: an update of this open failed
+//   half-way (the disk keeps its mark), or the disk carried the mark of an
+//   update that another open never finished. Every further use is refused
+//   as a corruption that a rebuild mends, until a hold finds the index
+//   whole again (another process rebuilt it).
 
 namespace gesterr::db {
 
@@ -129,7 +131,7 @@ bool Ntx::valid_page_offset(std::uint64_t offset) const {
 }
 
 std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
-    if (broken_) file_.corrupt("an update of the index failed half-way");
+    if (broken_) refuse();
     if (auto it = cache_->pages.find(offset); it != cache_->pages.end()) return it->second;
     if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
     auto p = std::make_shared<Page>();
@@ -150,13 +152,13 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     return p;
 }
 
-void Ntx::read_header() {
+bool Ntx::read_header() {
     if (file_size_ < 2 * page_size) file_.corrupt("file too short for a header and a root page");
     header_.assign(page_size, 0);
     read_page_bytes(file_, header_.data(), page_size, 0);
     const std::uint8_t* h = header_.data();
     std::uint16_t sig = get16(h + h_signature);
-    if (sig != 6 && sig != 3) file_.corrupt("signature " + std::to_string(sig));
+    if (sig != 6 && sig != 3 && sig != 0) file_.corrupt("signature " + std::to_string(sig));
     int key_size = get16(h + h_key_size);
     if (key_size == 0 || key_size > 256) file_.corrupt("key size " + std::to_string(key_size));
     if (get16(h + h_item_size) != key_size + 8) file_.corrupt("item size " + std::to_string(get16(h + h_item_size)) + " for key size " + std::to_string(key_size));
@@ -176,6 +178,11 @@ void Ntx::read_header() {
     free_ = get32(h + h_free);
     if (!valid_page_offset(root_)) file_.corrupt("root offset " + std::to_string(root_));
     if (free_ != 0 && !valid_page_offset(free_)) file_.corrupt("free page offset " + std::to_string(free_));
+    return sig != 0;
+}
+
+void Ntx::refuse() const {
+    file_.must_rebuild("the index does not match its table and must be rebuilt (DBREINDEX)");
 }
 
 void Ntx::write_header() {
@@ -193,9 +200,11 @@ std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool
     try {
         // The size is read under the hold: another process's update may have
         // grown the file since it was opened.
-        ntx->file_size_ = shared ? ntx->file_.size_now() : ntx->file_.size();
-        ntx->read_header();
-        ntx->fetch(ntx->root_);
+        ntx->file_size_ = ntx->file_.size_now();
+        // An index that an update left marked opens, so that it can be
+        // rebuilt; every other use refuses it.
+        ntx->broken_ = !ntx->read_header();
+        if (!ntx->broken_) ntx->fetch(ntx->root_);
     } catch (const Failure&) {
         if (shared) ntx->let_go();
         throw;
@@ -397,6 +406,13 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         throw Failure{EDB_CREATE, 1, dos::dos_path(host_path), "key layout out of range"};  // invalid function
     }
     File file = File::open(host_path, HostFiles::create);
+    // Other processes read and update the index under their holds: it is
+    // emptied and written under a write hold, and its header's version
+    // follows the old one, so that their next hold sees a new header and
+    // forgets the pages they read.
+    file.lock_range_waiting(0, kRangeLocks, HostFiles::write_hold, EDB_CREATE);
+    std::uint8_t old[4] = {};
+    const unsigned version = file.read(old, sizeof old, 0) == sizeof old ? get16(old + h_version) : 0;
     file.empty();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), true));
     ntx->layout_ = layout;
@@ -419,8 +435,10 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
         put16(h + h_half, static_cast<unsigned>(ntx->half_));
         std::memcpy(h + h_expression, layout.expression.data(), layout.expression.size());
         h[h_unique] = layout.unique ? 1 : 0;
+        put16(h + h_version, version);
         ntx->write_header();
     }
+    ntx->let_go();
     return ntx;
 }
 
@@ -633,7 +651,7 @@ void Ntx::free_page(std::uint32_t offset) {
 
 void Ntx::begin_update() {
     require_writable();
-    if (broken_) file_.corrupt("an update of the index failed half-way");
+    if (broken_) refuse();
     if (updating_) return;
     // Signature 0: no reader takes the file for an index until it is whole.
     const std::uint8_t unfinished[2] = {0, 0};
@@ -660,15 +678,23 @@ void Ntx::finish_update() {
 void Ntx::hold(bool writing) {
     file_.lock_range_waiting(0, kRangeLocks, writing ? HostFiles::write_hold : HostFiles::read_hold,
                              writing ? EDB_WRITE : EDB_READ);
-    if (updating_) return;  // this process's own update: the header on disk is not whole
+    if (updating_ && !broken_) return;  // this open's own update: the header on disk is not whole
     std::vector<std::uint8_t> was = header_;
     try {
         file_size_ = file_.size_now();
-        read_header();
+        // Under the hold no other open is updating: a mark on disk is one
+        // that an update left when it failed or its process was killed.
+        bool whole = read_header();
+        if (!whole) {
+            broken_ = true;
+            refuse();
+        }
     } catch (const Failure&) {
         let_go();
         throw;
     }
+    // Whole again: another process rebuilt the index.
+    broken_ = updating_ = false;
     if (header_ == was) return;
     cache_->pages.clear();
     path_.clear();

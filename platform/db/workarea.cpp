@@ -141,7 +141,10 @@ void raise_failure(const db::Failure& f, std::string_view operation) {
                   : f.subcode == EDB_READ   ? EG_READ
                   : f.subcode == EDB_WRITE  ? EG_WRITE
                                             : EG_CORRUPTION;
-    fail(gencode, f.subcode, operation, f.file, f.dos_error);
+    auto e = make_error(gencode, f.subcode, operation, f.file, f.dos_error);
+    if (f.rebuild) e->DESCRIPTIO += ": the index must be rebuilt";
+    e->CANDEFAULT = true;
+    raise(e);
 }
 
 // Runs an index operation; a damaged or unreadable index leaves the area on
@@ -286,7 +289,12 @@ void flush(Area& a) {
             a.table->write(a.recno, a.buffer.data());
             for (std::size_t i : changed) {
                 db::Ntx& ix = a.orders[i]->index();
-                if (!appended) ix.remove(a.old_keys[i], a.recno);
+                // An old key that is not there means the index no longer
+                // matches the table: it stays marked, to be rebuilt.
+                if (!appended && !ix.remove(a.old_keys[i], a.recno)) {
+                    ix.abandon_update();
+                    ix.refuse();
+                }
                 ix.insert(keys[i], a.recno);
             }
             for (std::size_t i : changed) a.orders[i]->index().finish_update();
@@ -347,6 +355,20 @@ bool lock_record(Area& a, std::uint32_t n) {
     if (!a.table->lock_record(n)) return false;
     a.locked.push_back(n);
     return true;
+}
+
+// After a lock of a shared table is granted: the current record as another
+// process may have committed it since it was read, fields and memo pointers
+// (the count read anew first), so that an edit and its old keys start from
+// it.
+void read_again(Area& a, std::string_view operation) {
+    if (exclusive(a)) return;
+    guarded(operation, a, [&] {
+        bool phantom = a.eof;
+        a.table->refresh();
+        if (phantom) load_phantom(a);
+        else load(a, a.recno);
+    });
 }
 
 void unlock_all(Area& a) {
@@ -654,7 +676,8 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
             fresh.file = dos::dos_path(host);
             fresh.table = db::Table::open(host, access);
             if (fresh.table->has_memo())
-                fresh.memo = db::MemoFile::open(host_of(memo_name(dbf_name), EDB_OPEN), read_only);
+                fresh.memo = db::MemoFile::open(host_of(memo_name(dbf_name), EDB_OPEN), read_only,
+                                                access.shared);
             break;
         } catch (const db::Failure& f) {
             fresh.table.reset();
@@ -973,13 +996,19 @@ bool RLOCK() {
     if (!a) return false;
     flush(*a);
     unlock_all(*a);
-    return lock_record(*a, a->recno);
+    if (!lock_record(*a, a->recno)) return false;
+    read_again(*a, "RLOCK");
+    return true;
 }
 
 bool DBRLOCK(int recno) {
     Area* a = used_or_fail("DBRLOCK");
     if (!a) return false;
-    return lock_record(*a, recno > 0 ? static_cast<std::uint32_t>(recno) : a->recno);
+    std::uint32_t n = recno > 0 ? static_cast<std::uint32_t>(recno) : a->recno;
+    if (n == a->recno) flush(*a);
+    if (!lock_record(*a, n)) return false;
+    if (n == a->recno) read_again(*a, "DBRLOCK");
+    return true;
 }
 
 bool FLOCK() {
@@ -989,6 +1018,7 @@ bool FLOCK() {
     unlock_all(*a);
     if (exclusive(*a)) return true;
     a->file_locked = a->table->lock_file();
+    if (a->file_locked) read_again(*a, "FLOCK");
     return a->file_locked;
 }
 
@@ -1096,24 +1126,58 @@ std::string INDEXKEY(int k) {
     return a.orders[static_cast<std::size_t>(k - 1)]->text();
 }
 
+namespace {
+
+// INDEX ON and the rebuild, on a shared table, hold the table's file lock
+// (every record lock and the append lock) while they read the records, so
+// that no record changes under the scan, and write each index under its
+// write hold (Ntx::create). The area's own record locks are given back
+// first, as FLOCK does; a file lock it held is kept.
+class BuildLock {
+public:
+    explicit BuildLock(Area& a) : a_(a), taken_(a.table->shared() && !a.file_locked) {
+        if (!a.table->shared()) return;
+        if (taken_) {
+            unlock_all(a);
+            a.table->lock_file_waiting(EDB_CREATE);
+        }
+        a.table->refresh();
+    }
+    ~BuildLock() {
+        if (taken_) a_.table->unlock_file();
+    }
+    BuildLock(const BuildLock&) = delete;
+    BuildLock& operator=(const BuildLock&) = delete;
+
+private:
+    Area& a_;
+    bool taken_;
+};
+
+// Writes the index `host` of every record of the area on `key`. The scan
+// reuses the table's record blocks, where the current record may lie: it is
+// copied first, so that it stays readable however the scan ends, an error
+// block that leaves by BREAK included. Throws what Order::create throws.
+std::unique_ptr<db::Order> build(Area& a, const std::string& host, std::string_view key, bool unique) {
+    hold_record(a);
+    const char* rec = nullptr;
+    return db::Order::create(host, key, unique, lookup_for(a), reader_for(a, &rec), a.table->record_count(),
+                             [&](std::uint32_t n) { rec = a.table->record(n); });
+}
+
+}  // namespace
+
 void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     const char* op = "DBCREATEINDEX";
     Area* a = used_or_fail(op);
     if (!a) return;
     flush(*a);
-    // The scan below reuses the table's record blocks, where the current
-    // record may lie: a copy keeps it readable however the scan ends, an
-    // error block that leaves by BREAK included.
-    hold_record(*a);
-    const char* rec = nullptr;
     std::string host;
     std::unique_ptr<db::Order> order;
     try {
         host = host_of(with_extension(file, ".NTX"), EDB_CREATE);
-        if (a->table->shared()) a->table->refresh();
-        order = db::Order::create(host, key, unique, lookup_for(*a), reader_for(*a, &rec),
-                                  a->table->record_count(),
-                                  [&](std::uint32_t n) { rec = a->table->record(n); });
+        BuildLock lock(*a);
+        order = build(*a, host, key, unique);
     } catch (const db::ExprError& e) {
         fail(e.gencode, EDB_CREATE, op, dos::dos_path(host));
         return;
@@ -1125,6 +1189,28 @@ void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique) {
     a->orders.clear();
     a->orders.push_back(std::move(order));
     a->order = 1;
+    move(op, go_top);
+}
+
+void DBREINDEX() {
+    const char* op = "DBREINDEX";
+    Area* a = writable_or_fail(op);
+    if (!a) return;
+    flush(*a);
+    try {
+        BuildLock lock(*a);
+        for (auto& order : a->orders) {
+            db::Ntx& ix = order->index();
+            order = build(*a, ix.host_path(), order->text(), ix.unique());
+        }
+    } catch (const db::ExprError& e) {
+        fail(e.gencode, EDB_CREATE, op, a->file);
+        return;
+    } catch (const db::Failure& f) {
+        raise_failure(f, op);
+        load_phantom(*a);
+        return;
+    }
     move(op, go_top);
 }
 

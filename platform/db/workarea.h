@@ -96,7 +96,9 @@ void DBCOMMIT();
 // opening it honours. A change to a record (FIELDPUT, DBDELETE, DBRECALL)
 // needs the record's lock or the file's, else it raises "Lock required"
 // (EG_UNLOCKED) and stores nothing. A lock that another open holds is
-// refused: the call answers false and NETERR() is left alone. On a table
+// refused: the call answers false and NETERR() is left alone; one granted
+// by RLOCK, FLOCK or DBRLOCK of the current record first reads that record
+// again, as another process may have committed it. On a table
 // opened exclusively, or read-only, every lock is granted at once. A shared
 // area reads the record count anew at each movement and seek, so that the
 // records other processes wrote show. DBAPPEND on a shared table gives back
@@ -106,7 +108,7 @@ void DBCOMMIT();
 // under their host lock and updated under its exclusive form, so another
 // process never reads one half-updated: an index lock that stays refused for
 // about a second raises the read or write error on the index with DOS error
-// 33 (a lock violation).
+// 33 (a lock violation). docs/sharing.md is the whole protocol.
 bool RLOCK();                 // the current record, the area's other locks given back
 bool DBRLOCK(int recno = 0);  // one more record (0: the current one), the others kept
 bool FLOCK();                 // the whole table, the record locks given back
@@ -137,6 +139,14 @@ bool DBSEEK(const Value& key, const Value& soft = {});
 // expression (".NTX" added), then makes it the only, controlling, order and
 // goes to its top.
 void DBCREATEINDEX(std::string_view file, std::string_view key, bool unique = false);
+// REINDEX: writes every open index of the area anew from its own key
+// expression, in place (an index that an unfinished update left marked
+// included), then goes to the top of the controlling order. On a shared
+// table both hold the table's file lock while they read the records, and
+// each index's write lock while it is written: others wait, and get the
+// lock error (DOS error 33) after about a second; the area's record locks
+// are given back, as FLOCK does.
+void DBREINDEX();
 
 // Filter and relations of the selected area. __DBSETFIL keeps the block,
 // which each movement evaluates with the area selected (a record is

@@ -61,9 +61,9 @@ protected:
     }
 
     // Opens the files again through the host and checks them: the table
-    // opens and every memo reads; each index opens as damaged, or walks the
-    // whole table in key order and finds every record's key on a record
-    // that holds it.
+    // opens and every memo reads; each index opens as one to rebuild, and
+    // is rebuilt, or as it stands; then it walks the whole table in key
+    // order and finds every record's key on a record that holds it.
     void check_files() {
         errors.clear();
         ASSERT_TRUE(__DBUSE(true, {}, dos("STOCK"), {}, false, false));
@@ -77,9 +77,16 @@ protected:
             __DBCLEARI();
             __DBSETIND(dos(index));
             if (!errors.empty()) {
+                // An index left half-updated says so, and its rebuild mends
+                // it; one left half-written by INDEX ON is damaged.
                 EXPECT_EQ(errors[0]->GENCODE, EG_CORRUPTION);
+                EXPECT_EQ(errors[0]->FILENAME, dos(std::string(index) + ".NTX"));
+                bool rebuild = errors[0]->DESCRIPTIO.find("must be rebuilt") != std::string::npos;
                 errors.clear();
-                continue;
+                if (!rebuild) continue;
+                DBREINDEX();
+                ASSERT_TRUE(errors.empty()) << "rebuild: GENCODE " << errors[0]->GENCODE;
+                ++rebuilt;
             }
             const int field = FIELDPOS(INDEXKEY());
             std::set<int> seen;
@@ -112,6 +119,7 @@ protected:
     }
 
     FaultyFiles faults;
+    int rebuilt = 0;  // indexes that check_files found half-updated and rebuilt
     std::map<int, std::map<std::string, std::vector<char>>> pristine_;
     const char* files_[4] = {"STOCK.DBF", "STOCK.DBT", "NOM.NTX", "QTE.NTX"};
 };
@@ -208,7 +216,10 @@ TEST_F(WriteFaults, EveryFailedCallRaisesItsErrorAndLeavesFilesThatOpen) {
             }
         }
     }
-    std::printf("write-fault sweep: %d failed calls\n", runs);
+    // Updates that fail half-way leave their indexes marked: the sweep
+    // must have met and rebuilt some.
+    EXPECT_GT(rebuilt, 0);
+    std::printf("write-fault sweep: %d failed calls, %d indexes rebuilt\n", runs, rebuilt);
 }
 
 }  // namespace

@@ -115,10 +115,14 @@ public:
     void unlock_record(std::uint32_t n) const;
     bool lock_file() const;
     void unlock_file() const;
+    // The file lock, trying again for about a second while another open
+    // holds a lock in its way; throws `subcode` with DOS error 33 (a lock
+    // violation) when it never could.
+    void lock_file_waiting(int subcode) const;
 
 private:
     Table() = default;
-    void read_header(std::uint64_t file_size);
+    void read_header();
     const char* fetch(std::uint32_t n);  // record() past the block last read
 
     File file_;

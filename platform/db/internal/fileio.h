@@ -90,6 +90,7 @@ struct Failure {
     int dos_error;       // the DOS error (4 no handle left, 29 write fault...); 0 for a corruption
     std::string file;    // the file's DOS name, for the error object
     std::string detail;  // for a corruption: what was wrong, in English
+    bool rebuild = false;  // a corruption of an index that a rebuild mends
 };
 
 class File;
@@ -141,9 +142,8 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    // The size the file had when it was opened.
-    std::uint64_t size() const { return size_; }
-    // Its size now, which other processes may have grown. Throws EDB_READ.
+    // The file's size now, which other processes may have grown: measured
+    // after the open's lock is taken, never before. Throws EDB_READ.
     std::uint64_t size_now() const;
 
     // Reads up to n bytes at offset `at`: returns the bytes read, fewer than
@@ -168,16 +168,19 @@ public:
     // lock that conflicts; throws `subcode` with DOS error 33 when it never
     // could.
     void lock_range_waiting(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold, int subcode) const;
+    const std::string& host_path() const { return path_; }
     // Closes the file. Throws EDB_WRITE when the host reports a failure.
     void close();
     // Throws EDB_CORRUPTION for this file.
     [[noreturn]] void corrupt(std::string what) const;
+    // The same for an index whose pages no longer match its table: one
+    // that a rebuild mends.
+    [[noreturn]] void must_rebuild(std::string what) const;
     [[noreturn]] void fail(int subcode, int dos_error) const;
 
 private:
     dos::HeldHandle handle_;
     int fd_ = -1;
-    std::uint64_t size_ = 0;
     std::string path_;
 };
 

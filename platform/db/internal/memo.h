@@ -4,6 +4,14 @@
 // appended after the file's last block; old blocks are not reused. Reads stay
 // within the file: a block number past its end is a corruption, never a read
 // out of bounds. Every failure throws a Failure.
+//
+// A memo file shared with other processes places new memos under its
+// allocation lock (a write hold on byte kRangeLocks): the next free block is
+// read from the header under the lock, the memo written there (or after the
+// file's last block, when that lies further), and the header's next free
+// block written back before the lock is given back. A block past the size
+// last measured is read after the size is measured again, so that memos that
+// other processes wrote since read whole.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,10 +26,10 @@ constexpr std::size_t kMemoLimit = 65535;
 
 class MemoFile {
 public:
-    // Opens the memo file (read-only or read-write). Throws EDB_OPEN with the
-    // DOS error, or EDB_CORRUPTION for a file shorter than the header's
-    // next-free field.
-    static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only);
+    // Opens the memo file (read-only or read-write; `shared` with other
+    // processes that write to it). Throws EDB_OPEN with the DOS error, or
+    // EDB_CORRUPTION for a file shorter than the header's next-free field.
+    static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only, bool shared);
     // Writes an empty memo file (next free block 1). Throws EDB_CREATE or
     // EDB_WRITE.
     static void create(const std::string& host_path);
@@ -37,14 +45,17 @@ public:
     std::string read(std::uint32_t block);
     // Appends `text` as a new memo and returns its first block. Throws
     // EDB_WRITE (DOS error 5 on a memo file opened read-only; 29 when the
-    // block numbers are used up).
+    // block numbers are used up; 33 when the allocation lock stayed held by
+    // another process for about a second).
     std::uint32_t append(const std::string& text);
 
 private:
     MemoFile() = default;
+    std::uint64_t next_block();  // where the next memo goes
     File file_;
     bool read_only_ = false;
-    std::uint64_t file_size_ = 0;  // grows with each memo appended
+    bool shared_ = false;
+    std::uint64_t file_size_ = 0;  // as last measured, or grown by this open's memos
 };
 
 }  // namespace gesterr::db

@@ -48,12 +48,15 @@ private:
 class Ntx {
 public:
     // Opens an existing index (host path). Reads the header and the root
-    // page only. `writable` opens it for updates as well; `shared` reads
+    // page only; an index that an update left marked opens too, refusing
+    // every use but its rebuild (see begin_update). `writable` opens it for updates as well; `shared` reads
     // them under a read hold (see hold), for an index that other processes
     // update.
     static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true, bool shared = false);
 
-    // INDEX ON: writes a new index file (replacing any file of that name)
+    // INDEX ON: writes a new index file (replacing any file of that name,
+    // under a write hold taken as hold does; EDB_CREATE with DOS error 33
+    // when it never could)
     // holding `keys` in key order, equal keys in ascending record order (a
     // unique index keeps the lowest record of each key). The tree is built
     // bottom-up in one pass with pages filled as far as the count allows.
@@ -103,15 +106,22 @@ public:
     bool remove(std::string_view key, std::uint32_t recno);
 
     // An update in several steps. begin_update marks the file on disk as
-    // being updated (signature 0, which no reader takes for an index) before
-    // any page changes; finish_update writes the header back whole. A
-    // failure in between, or abandon_update (a write that goes with the
-    // update failed elsewhere), leaves the mark, so the index reads as
-    // damaged when it is opened again, and refuses every further use as a
-    // corruption. begin_update on an index already marked does nothing.
+    // being updated (signature 0, which no reader takes for a whole index)
+    // before any page changes; finish_update writes the header back whole.
+    // A failure in between, or abandon_update (a write that goes with the
+    // update failed elsewhere), leaves the mark: this open, and every open
+    // that finds the mark (open and hold read it), refuses every further use
+    // as a corruption whose Failure says that a rebuild (a new index made by
+    // create over it) mends it. begin_update on an index already marked by
+    // this open does nothing.
     void begin_update();
     void finish_update();
     void abandon_update();
+    // Throws the corruption of an index to rebuild (see begin_update): for
+    // an update that found the index not matching its table, after
+    // abandon_update.
+    [[noreturn]] void refuse() const;
+    const std::string& host_path() const { return file_.host_path(); }
 
     // An index that other processes update too is used under its lock:
     // hold takes it, a read hold to read or a write hold to update (on the
@@ -120,7 +130,10 @@ public:
     // second while another process holds one that conflicts: EDB_READ or
     // EDB_WRITE with DOS error 33 when it never could. It then reads the
     // header anew and, when another process changed the index, forgets the
-    // pages read and the position (eof). let_go gives the lock back.
+    // pages read and the position (eof); a mark that an unfinished update
+    // left is refused (see begin_update), and an index found whole again
+    // after one (another process rebuilt it) is used again. let_go gives the
+    // lock back.
     void hold(bool writing);
     void let_go();
 
@@ -144,7 +157,7 @@ private:
 
     Ntx(File file, bool writable);
     std::shared_ptr<const Page> fetch(std::uint32_t offset);
-    void read_header();
+    bool read_header();  // false: the header carries an update's mark
     void write_header();
     void write_node(std::uint32_t offset, const Node& node);
     std::uint32_t allocate_page();
