@@ -2,7 +2,8 @@
 // a hook run once, before the call goes through, at the first read or write
 // of a chosen file that meets a condition. The hook pauses the process
 // there (so that another one acts between two steps of an operation), or
-// ends it. In force for the object's life.
+// ends it. In force for the object's life, which must outlast the files
+// opened through it: their maps are given back through it.
 #pragma once
 #include <unistd.h>
 

@@ -230,11 +230,9 @@ TEST_F(Stress, AnAppendInTheMiddleOfAnotherOperationLosesNothing) {
         fresh();
         Other other(t, {[] {}, [] { append("W1-0"); }, [] { append_once(); }});
         ASSERT_TRUE(other.first());
-        {
-            HookedFiles pause(c.call, c.file, 0, [&] { other.next(); });
-            c.operation();
-            EXPECT_TRUE(pause.hooked());
-        }
+        HookedFiles pause(c.call, c.file, 0, [&] { other.next(); });
+        c.operation();
+        EXPECT_TRUE(pause.hooked());
         EXPECT_TRUE(errors.empty()) << stress::ErrorLog::describe(*errors[0]);
         ASSERT_TRUE(other.next());
         DBCLOSEALL();
