@@ -54,6 +54,7 @@ bench: build
 	$(BUILD)/bench/bench_index
 	$(BUILD)/bench/bench_demo
 	$(BUILD)/bench/bench_report
+	$(BUILD)/bench/bench_shared
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

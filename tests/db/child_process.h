@@ -1,6 +1,7 @@
 // A test's body run in another process, for the tests of what two
 // processes see of one file.
 #pragma once
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +42,40 @@ public:
         return exited ? WEXITSTATUS(status) : -1;
     }
 
+    pid_t pid() const { return pid_; }
+
 private:
     pid_t pid_;
+};
+
+// A one-way signal between two processes, made before the fork: one side
+// sends, the other waits for it, never longer than a bound, so that a
+// process that died or went wrong cannot hang the test.
+class Signal {
+public:
+    Signal() {
+        if (::pipe(fd_) != 0) fd_[0] = fd_[1] = -1;
+    }
+    ~Signal() {
+        for (int fd : fd_)
+            if (fd >= 0) ::close(fd);
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    bool send() const {
+        char byte = 1;
+        return ::write(fd_[1], &byte, 1) == 1;
+    }
+    // True when a signal came within `ms` milliseconds (10 s by default).
+    bool wait(int ms = 10000) const {
+        pollfd p{fd_[0], POLLIN, 0};
+        char byte = 0;
+        return ::poll(&p, 1, ms) == 1 && ::read(fd_[0], &byte, 1) == 1;
+    }
+
+private:
+    int fd_[2];
 };
 
 }  // namespace gesterr::test
