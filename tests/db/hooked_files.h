@@ -48,6 +48,7 @@ public:
     int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
         return real().lock_range(fd, at, length, hold);
     }
+    int share(int fd, const dos::Sharing& how) override { return real().share(fd, how); }
     int close(int fd) override {
         paths_.erase(fd);
         return real().close(fd);
