@@ -31,10 +31,11 @@ bool separate_part(std::string_view upper, std::string_view part) {
 // True when a variable's name tells that its value is a secret: it holds
 // one of the words below, or KEY, AUTH, PASS, PWD or PAT as a part of its
 // own (API_KEY, KEY_ID, HTTP_AUTH, DB_PASS, MYSQL_PWD, GITHUB_PAT, but not
-// KEYBOARD, AUTHOR, PASSAGE or PATH), in any letter case. PWD and OLDPWD
-// are the shell's present and former folders, not passwords.
+// KEYBOARD, AUTHOR, PASSAGE or PATH), in any letter case. PWD is the
+// shell's present folder, not a password (its former one, OLDPWD, holds
+// PWD inside a word).
 bool secret_name(std::string_view name) {
-    if (name == "PWD" || name == "OLDPWD") return false;
+    if (name == "PWD") return false;
     const std::string upper = UPPER(name);
     for (std::string_view word : {"PASSWORD", "PASSWD", "SECRET", "TOKEN", "CREDENTIAL", "PRIVATE",
                                   "COOKIE", "SESSION"})

@@ -303,6 +303,18 @@ TEST_F(ScreenSection, ACharacterOfCodeZeroIsLeftOut) {
     EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{"ABCDFGHIJK", "LMNOPQRSTU", "VWXYZ012"}));
 }
 
+// The screen copy is the screen's own bytes: the glyphs of codes 0Ah, 0Dh
+// and 1Ah stand as they are, unlike in the values of the other lines.
+TEST_F(ScreenSection, TheCellsOfEveryGlyphAsTheyAre) {
+    start();
+    screen::set_geometry(2, 4, true);
+    const std::string rows = "\x0A\x0D" "B\x1A" "C\x0D\x1A\x0A";
+    for (int i = 0; i < 8; ++i) screen::put(i / 4, i % 4, static_cast<std::uint8_t>(rows[i]), 0x07);
+    screen_section(report_);
+    const Lines lines = written();
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{rows.substr(0, 4), rows.substr(4)}));
+}
+
 TEST_F(ScreenSection, AScreenOfCodeZeroGivesNoLine) {
     start();
     screen::set_geometry(2, 4, true);
