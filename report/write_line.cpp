@@ -12,7 +12,7 @@ namespace {
 
 // The bytes that end a line (CR, LF), end the file for DOS-style readers
 // (1Ah) or end the text for C-style ones (NUL).
-constexpr std::string_view kLineBreakers("\r\n\x1A\0", 4);
+constexpr bool breaks_line(char c) { return c == '\r' || c == '\n' || c == '\x1A' || c == '\0'; }
 
 // Writes `line`, CR LF included, in one FWRITE while FERROR() is 0; keeps
 // the first failure.
@@ -31,11 +31,11 @@ void WRITE_LINE(ReportFile& report, std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string line;
     line.reserve(text.size() + 2);
-    for (std::size_t from = 0;;) {
-        const std::size_t at = text.find_first_of(kLineBreakers, from);
-        line.append(text.substr(from, at - from));
-        if (at == std::string_view::npos) break;
-        const auto byte = static_cast<unsigned char>(text[at]);
+    for (auto from = text.begin();;) {
+        const auto at = std::find_if(from, text.end(), breaks_line);
+        line.append(from, at);
+        if (at == text.end()) break;
+        const auto byte = static_cast<unsigned char>(*at);
         line.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]});
         from = at + 1;
     }
