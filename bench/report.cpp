@@ -2,7 +2,8 @@
 // 1. The report of the demonstration's string overflow, written by the report
 //    procedure (closing notice included, with the demonstration's 40
 //    handles), beside a plain writer that puts the same lines into a new file
-//    with one write call each; the two files must be the same bytes.
+//    with one write call each, in interleaved rounds; the two files must be
+//    the same bytes.
 // 2. The database section over many open work areas of many fields: its cost
 //    against the number of areas and of fields, and against the size of the
 //    tables (sparse files whose headers say 1,000 or 1,000,000 records).
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process.h"
 #include "handler/demo.h"
 #include "handler/tables.h"
 #include "platform/db/workarea.h"
@@ -43,6 +45,7 @@ namespace {
 using namespace gesterr;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using gesterr::bench::median;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -75,7 +78,43 @@ ErrorRef demo_state(const fs::path& folder) {
     return error;
 }
 
-bool demo_report(const fs::path& folder, int runs) {
+// The spread of a benchmark's figures: the first and the last quartile.
+struct Spread {
+    double low, high;
+};
+Spread quartiles(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 4], v[v.size() * 3 / 4]};
+}
+
+// The report procedure once, into a new ERREUR.LOG; its seconds.
+double one_report(const fs::path& report, const ErrorRef& error, const TextTable& dos_texts,
+                  const TextTable& generic_texts) {
+    fs::remove(report);
+    const auto t = Clock::now();
+    try {
+        RAPPORT_ERREUR(error, dos_texts, generic_texts, EntryState{});
+    } catch (const QuitSignal&) {
+    }
+    return seconds_since(t);
+}
+
+// The plain writer once: the same lines into a new file, one write each;
+// its seconds, or -1 when a write fails.
+double one_plain_writer(const fs::path& peer, const std::vector<std::string>& lines) {
+    fs::remove(peer);
+    const auto t = Clock::now();
+    const int fd = ::open(peer.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    for (const std::string& line : lines)
+        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return -1;
+    ::close(fd);
+    return seconds_since(t);
+}
+
+// The two sides in interleaved rounds, their order swapped every round, so
+// that a busy spell of the shared machine weighs on both alike; the figures
+// are the medians, the quartiles and the median of the rounds' ratios.
+bool demo_report(const fs::path& folder, int rounds) {
     const ErrorRef error = demo_state(folder);
     if (!error) {
         std::cerr << "the driver raised no error\n";
@@ -86,42 +125,37 @@ bool demo_report(const fs::path& folder, int runs) {
     const TextTable dos_texts = dos_error_table(), generic_texts = generic_error_table();
     const fs::path report = folder / "ERREUR.LOG", peer = folder / "PEER.LOG";
 
-    // The best of the runs on each side, so that the other work of a busy
-    // machine weighs on neither.
-    double report_seconds = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        fs::remove(report);
-        const auto t = Clock::now();
-        try {
-            RAPPORT_ERREUR(error, dos_texts, generic_texts, EntryState{});
-        } catch (const QuitSignal&) {
-        }
-        report_seconds = std::min(report_seconds, seconds_since(t));
-    }
+    one_report(report, error, dos_texts, generic_texts);
     const std::string written = test::slurp(report);
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(written.substr(at, end + 2 - at));
 
-    double peer_seconds = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        fs::remove(peer);
-        const auto t = Clock::now();
-        const int fd = ::open(peer.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        for (const std::string& line : lines)
-            if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-        ::close(fd);
-        peer_seconds = std::min(peer_seconds, seconds_since(t));
+    std::vector<double> ours, theirs, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        double a, b;
+        if (i % 2 == 0) {
+            a = one_report(report, error, dos_texts, generic_texts);
+            b = one_plain_writer(peer, lines);
+        } else {
+            b = one_plain_writer(peer, lines);
+            a = one_report(report, error, dos_texts, generic_texts);
+        }
+        if (b < 0) return false;
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
     }
-    if (test::slurp(peer) != written || lines.empty()) {
+    if (test::slurp(peer) != written || test::slurp(report) != written || lines.empty()) {
         std::cerr << "the plain writer's file differs from the report\n";
         return false;
     }
-    std::printf("report of the demonstration (%zu lines, %zu bytes), best of %d runs:\n", lines.size(),
-                written.size(), runs);
-    std::printf("  report procedure  %8.1f us\n", report_seconds * 1e6);
-    std::printf("  plain writer      %8.1f us\n", peer_seconds * 1e6);
-    std::printf("  ratio             %8.2f\n", report_seconds / peer_seconds);
+    const Spread a = quartiles(ours), b = quartiles(theirs), r = quartiles(ratios);
+    std::printf("report of the demonstration (%zu lines, %zu bytes), %d interleaved rounds, median [quartiles]:\n",
+                lines.size(), written.size(), rounds);
+    std::printf("  report procedure  %8.1f us [%.1f, %.1f]\n", median(ours) * 1e6, a.low * 1e6, a.high * 1e6);
+    std::printf("  plain writer      %8.1f us [%.1f, %.1f]\n", median(theirs) * 1e6, b.low * 1e6, b.high * 1e6);
+    std::printf("  ratio             %8.2f [%.2f, %.2f]\n", median(ratios), r.low, r.high);
     return true;
 }
 
@@ -187,7 +221,7 @@ int main(int argc, char** argv) {
         if (!dos::map_drive('T', folder) || !dos::set_current_drive('T')) return 1;
         if (files == 255) break;
         screen::reset();
-        if (!demo_report(folder, 200)) return 1;
+        if (!demo_report(folder, 201)) return 1;
         db::close_all();
     }
     bool ok = true;

@@ -6,6 +6,7 @@
 
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/files.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/text.h"
 #include "platform/screen/screen.h"
@@ -53,8 +54,13 @@ void program_section(ReportFile& report, const std::string& program, const Entry
     WRITE_LINE(report, "  + Position du curseur         : Ligne " + plain_number(entry.row) +
                            " - Colonne " + plain_number(entry.col));
     // The handle probe fills the handle table and empties it again: its last
-    // successful close clears a file error left by the lines above.
+    // successful close clears a file error left by the lines above. When it
+    // got no handle at all it leaves its refused open in FERROR; a move of
+    // the report by 0 bytes clears that one, so that the probe never cuts
+    // the report, while an error of the report's own file stays as it was.
+    const bool writing = FERROR() == 0;
     const Value handles = COUNT_HDLE();
+    if (writing && FERROR() != 0) FSEEK(report.handle, 0, 1);
     WRITE_LINE(report, "  + Nombre d'handles");
     WRITE_LINE(report, "     -> libres                  : " + plain_number(handles.at(1).num() + 1));
     WRITE_LINE(report, "     -> maximum                 : " + plain_number(handles.at(2).num()));

@@ -22,8 +22,49 @@ std::optional<ReportCall>& recorded() {
     return call;
 }
 
-// The widest line that the dialog shows.
+// The widest line and the most lines that the dialog shows.
 constexpr std::size_t kNoticeWidth = 74;
+constexpr std::size_t kNoticeLines = 19;
+
+// `text` in lines of at most kNoticeWidth characters, each cut after its
+// last "\" within the width, or at the width when there is none.
+std::vector<std::string> cut_at_folders(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (text.size() - at > kNoticeWidth) {
+        const std::size_t slash = text.rfind('\\', at + kNoticeWidth - 1);
+        const std::size_t end = slash != std::string::npos && slash >= at ? slash + 1 : at + kNoticeWidth;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
+// The notice's lines that name the report at `path`, at most `room` of
+// them when the path has folders to spare: the middle folders give way to
+// "...\", from the first one after the drive's first folder, until the
+// lines fit. The drive, the first folder and the file name always stay, so
+// a path of host names (255 characters at most) always fits the notice.
+std::vector<std::string> path_lines(const std::string& path, std::size_t room) {
+    const auto named = [](const std::string& shown) {
+        return cut_at_folders("Le fichier '" + shown + "' qui décrit"_cp);
+    };
+    std::vector<std::string> lines = named(path);
+    std::vector<std::string> parts;  // drive, folders, file name
+    for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+        end = path.find('\\', at);
+        parts.push_back(path.substr(at, end - at));
+    }
+    // The folders between the first one and the file name, kept from the end.
+    for (std::size_t kept = parts.size() < 4 ? 0 : parts.size() - 3; lines.size() > room && kept-- > 0;) {
+        std::string shown = parts[0] + "\\" + parts[1] + "\\...\\";
+        for (std::size_t i = parts.size() - 1 - kept; i < parts.size(); ++i)
+            shown += parts[i] + (i + 1 < parts.size() ? "\\" : "");
+        lines = named(shown);
+    }
+    return lines;
+}
 
 // The whole of any log: the report's lock covers every byte it may write.
 constexpr long long kWholeLog = 0xFFFFFFFFLL;
@@ -91,20 +132,22 @@ std::string table_text(const TextTable& table, double code) {
 
 std::vector<std::string> closing_notice(const std::string& path, bool opened, int failure,
                                         const TextTable& dos_texts) {
-    std::vector<std::string> lines{""};
-    const std::string named = "Le fichier '" + path + "' qui décrit"_cp;
-    for (std::size_t at = 0; at < named.size(); at += kNoticeWidth) lines.push_back(named.substr(at, kNoticeWidth));
-    lines.push_back("l'erreur survenue dans l'application");
+    std::vector<std::string> after{"l'erreur survenue dans l'application"};
     if (failure == 0) {
-        lines.push_back("a été créé..."_cp);
+        after.push_back("a été créé..."_cp);
     } else {
-        lines.push_back(opened ? "est tronqué suite à une erreur DOS : "_cp
+        after.push_back(opened ? "est tronqué suite à une erreur DOS : "_cp
                                : "n'a pas pu être créé suite à une erreur DOS : "_cp);
-        lines.push_back("'" + table_text(dos_texts, failure) + "'");
+        after.push_back("'" + table_text(dos_texts, failure) + "'");
     }
-    lines.push_back("");
-    lines.push_back("Prévenir le responsable informatique !"_cp);
-    lines.push_back("Vous allez revenir sous DOS");
+    after.push_back("");
+    after.push_back("Prévenir le responsable informatique !"_cp);
+    after.push_back("Vous allez revenir sous DOS");
+
+    std::vector<std::string> lines{""};
+    for (std::string& line : path_lines(path, kNoticeLines - lines.size() - after.size()))
+        lines.push_back(std::move(line));
+    lines.insert(lines.end(), after.begin(), after.end());
     return lines;
 }
 

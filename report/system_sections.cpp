@@ -17,29 +17,57 @@
 namespace gesterr {
 namespace {
 
+// True when `part` stands in `upper` as a part of its own, with neither a
+// letter nor a digit on either side.
+bool separate_part(std::string_view upper, std::string_view part) {
+    const auto letter_or_digit = [&](std::size_t i) {
+        return i < upper.size() && ((upper[i] >= 'A' && upper[i] <= 'Z') || (upper[i] >= '0' && upper[i] <= '9'));
+    };
+    for (std::size_t at = upper.find(part); at != std::string_view::npos; at = upper.find(part, at + 1))
+        if ((at == 0 || !letter_or_digit(at - 1)) && !letter_or_digit(at + part.size())) return true;
+    return false;
+}
+
 // True when a variable's name tells that its value is a secret: it holds
-// one of the words below, or KEY or AUTH as a part of its own (API_KEY,
-// KEY_ID, HTTP_AUTH, but not KEYBOARD or AUTHOR), in any letter case.
+// one of the words below, or KEY, AUTH, PASS, PWD or PAT as a part of its
+// own (API_KEY, KEY_ID, HTTP_AUTH, DB_PASS, MYSQL_PWD, GITHUB_PAT, but not
+// KEYBOARD, AUTHOR, PASSAGE or PATH), in any letter case. PWD is the
+// shell's present folder, not a password (its former one, OLDPWD, holds
+// PWD inside a word).
 bool secret_name(std::string_view name) {
+    if (name == "PWD") return false;
     const std::string upper = UPPER(name);
     for (std::string_view word : {"PASSWORD", "PASSWD", "SECRET", "TOKEN", "CREDENTIAL", "PRIVATE",
                                   "COOKIE", "SESSION"})
         if (upper.find(word) != std::string::npos) return true;
-    const auto letter_or_digit = [&](std::size_t i) {
-        return i < upper.size() && ((upper[i] >= 'A' && upper[i] <= 'Z') || (upper[i] >= '0' && upper[i] <= '9'));
-    };
-    for (std::string_view part : {"KEY", "AUTH"})
-        for (std::size_t at = upper.find(part); at != std::string::npos; at = upper.find(part, at + 1))
-            if ((at == 0 || !letter_or_digit(at - 1)) && !letter_or_digit(at + part.size())) return true;
+    for (std::string_view part : {"KEY", "AUTH", "PASS", "PWD", "PAT"})
+        if (separate_part(upper, part)) return true;
     return false;
 }
 
+// The value with the password of every "scheme://user:password@host" in it
+// replaced by asterisks: the password runs from the first ":" after "://"
+// to the last "@" before the host's end (a "/", "?", "#" or blank).
+std::string without_url_passwords(std::string value) {
+    for (std::size_t at = value.find("://"); at != std::string::npos; at = value.find("://", at + 3)) {
+        const std::size_t start = at + 3;
+        const std::string_view host =
+            std::string_view(value).substr(start, value.find_first_of("/?# \t", start) - start);
+        const std::size_t at_sign = host.rfind('@'), colon = host.find(':');
+        if (at_sign != std::string_view::npos && colon != std::string_view::npos && colon + 1 < at_sign)
+            value.replace(start + colon + 1, at_sign - colon - 1, "********");
+    }
+    return value;
+}
+
 // An environment string as the report shows it: NAME=value, the value of a
-// secret replaced by asterisks.
+// secret replaced by asterisks, and the passwords of the addresses in any
+// other value.
 std::string shown_variable(const std::string& entry) {
     const std::size_t equals = entry.find('=');
-    if (equals == std::string::npos || !secret_name(std::string_view(entry).substr(0, equals))) return entry;
-    return entry.substr(0, equals + 1) + "********";
+    if (equals == std::string::npos) return entry;
+    if (secret_name(std::string_view(entry).substr(0, equals))) return entry.substr(0, equals + 1) + "********";
+    return entry.substr(0, equals + 1) + without_url_passwords(entry.substr(equals + 1));
 }
 
 }  // namespace
@@ -106,7 +134,7 @@ void screen_section(ReportFile& report) {
     for (std::size_t i = 0; i < cells.size(); i += 2)
         if (cells[i] != '\0') copy += cells[i];
     const std::size_t width = static_cast<std::size_t>(MAXCOL() + 1);
-    for (std::size_t start = 0; start < copy.size(); start += width) WRITE_LINE(report, copy.substr(start, width));
+    for (std::size_t start = 0; start < copy.size(); start += width) write_cells(report, copy.substr(start, width));
 }
 
 }  // namespace gesterr

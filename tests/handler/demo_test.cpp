@@ -3,6 +3,7 @@
 // start-up code does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@
 #include "report/report.h"
 #include "tests/handler/waits.h"
 
+#include "tests/report/report_lines.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr {
@@ -262,6 +265,52 @@ TEST_F(Demo, MissingTableIsRetriedOnceItIsBack) {
     EXPECT_EQ(last_report_call()->error->GENCODE, 3);
     EXPECT_EQ(ALIAS(1), "EXEMPLE");
     EXPECT_EQ(in_area(1, [] { return INDEXORD(); }), 1);
+}
+
+// Whole numbers are digits whatever SET FIXED and SET DECIMALS say: the
+// report under each setting is the one of the default settings but for the
+// two lines that show them, and its sections from the error object to the
+// work areas are the golden report's lines.
+TEST_F(Demo, TheReportUnderEverySettingOfFixedDecimals) {
+    ASSERT_TRUE(set_fixed_clock("1991-03-21 14:05:09"));
+    const std::vector<std::string> golden =
+        test::report_lines(test::slurp(fs::path(GESTERR_SOURCE_DIR) / "tests/report/demo.golden"));
+    const auto section = [](const std::vector<std::string>& lines) {
+        const auto from = std::find(lines.begin(), lines.end(),
+                                    std::string(29, '-') + " Objet de l'erreur " + std::string(29, '-'));
+        const auto to = std::find(from, lines.end(),
+                                  std::string(25, '-') + " Environnement du programme " + std::string(25, '-'));
+        return std::vector<std::string>(from, to);
+    };
+    struct Case {
+        bool fixed;
+        int decimals;
+    };
+    const Case cases[] = {{false, 2}, {true, 2}, {true, 0}, {true, 4}, {false, 5}};
+    std::vector<std::string> defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixed ? "fixed, " : "not fixed, ") + std::to_string(c.decimals) + " decimals");
+        db::close_all();
+        reset_settings();
+        screen::reset();
+        screen::reset_keyboard();
+        fs::remove(dir_ / "ERREUR.LOG");
+        SET(_SET_FIXED, c.fixed);
+        SET(_SET_DECIMALS, c.decimals);
+        ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
+        std::vector<std::string> lines = test::report_lines(test::slurp(dir_ / "ERREUR.LOG"));
+        const auto fixed = std::find(lines.begin(), lines.end(),
+                                     "  + _SET_FIXED                    : Logique (" +
+                                         std::string(c.fixed ? "Oui" : "Non") + ")");
+        ASSERT_NE(fixed, lines.end());
+        ASSERT_NE(fixed + 1, lines.end());
+        EXPECT_EQ(fixed[1], "  + _SET_DECIMALS                 : Numérique ("_cp + std::to_string(c.decimals) + ")");
+        EXPECT_EQ(section(lines), section(golden));
+        lines.erase(fixed, fixed + 2);
+        if (defaults.empty()) defaults = lines;
+        EXPECT_EQ(lines, defaults);
+    }
+    set_fixed_clock(-1);
 }
 
 }  // namespace

@@ -188,6 +188,29 @@ TEST_F(Databases, NoSelectedTableAndNaturalOrder) {
 
 // A count of nine digits is cut to its first eight in its cell. The table
 // is a sparse file whose header says 123,456,789 records of two bytes.
+// A key expression, a filter text and a relation text are copied whole,
+// but for the bytes that would end or hide a line, written as their codes.
+TEST_F(Databases, NoTextForgesALine) {
+    open_table("CLIENTS", {field("NOM", "C", 3, 0)}, {{"AAA"}});
+    open_table("CMD", {field("X", "C", 1, 0)}, {{"x"}});
+    DBSELECTAREA(1);
+    DBCREATEINDEX("T:\\CLINOM", "NOM+\"\r\n\x1A\"");
+    __DBSETFIL(always(), "NOM <> '\r\n' .AND. NOM <> '\x1A'");
+    __DBSETREL(2, Value::block([](std::span<Value>) { return Value(1); }), "\r\n1");
+    LIT_BASES(report);
+    const Lines got = lines();
+    const auto with = [&got](const std::string& label) {
+        for (const std::string& line : got)
+            if (line.starts_with(label)) return line;
+        return std::string("no line ") + label;
+    };
+    EXPECT_EQ(with("         - Clef"), "         - Clef de l'index n°1  : NOM+\"\\x0D\\x0A\\x1A\" (actif)"_cp);
+    EXPECT_EQ(with("     -> Filtre"), "     -> Filtre actif            : NOM <> '\\x0D\\x0A' .AND. NOM <> '\\x1A'");
+    EXPECT_EQ(with("     -> Relation"), "     -> Relation                : \\x0D\\x0A1");
+    EXPECT_EQ(INDEXKEY(1), "NOM+\"\r\n\x1A\"") << "the work area gives the expression whole";
+    for (const std::string& line : got) EXPECT_EQ(line.find_first_of(std::string("\r\n\x1A\0", 4)), std::string::npos);
+}
+
 TEST_F(Databases, ANumberLongerThanItsCellIsCut) {
     open_table("GROS", {field("X", "C", 1, 0)}, {{"x"}});
     DBCLOSEAREA();

@@ -40,7 +40,7 @@ TEST_F(FormatVar, EveryTypeAndTheLengthLimits) {
         {"text of 30: whole", letters(30), false, "Car. (30) '" + letters(30) + "'"},
         {"text of 31: 27 and dots", letters(31), false, "Car. (31) '" + letters(27) + "...'"},
         {"empty text", "", false, "Car. (0) ''"},
-        {"control characters as they are", std::string("a\r\n\x01\0b", 6), false,
+        {"control characters as they are: the writer shows them", std::string("a\r\n\x01\0b", 6), false,
          std::string("Car. (6) 'a\r\n\x01\0b'", 17)},
         {"date, 20th century", make_date(1991, 3, 21), false, "Date (21/03/1991)"},
         {"date, 21st century", make_date(2026, 12, 24), true, "Date (24/12/2026)"},
@@ -58,6 +58,30 @@ TEST_F(FormatVar, EveryTypeAndTheLengthLimits) {
         {"NIL slot or setting", Value(), true, "NIL"},
     };
     for (const Case& c : cases) EXPECT_EQ(FORMAT_VAR(c.value, c.inspected), c.text) << c.what;
+}
+
+// Lengths, counts and whole values are digits whatever SET FIXED and SET
+// DECIMALS say; a fraction shows what STR shows for it.
+TEST_F(FormatVar, WholeNumbersUnderEverySetting) {
+    struct Case {
+        const char* what;
+        Value value;
+        std::string off, on;  // SET FIXED off; on with 3 decimals
+    };
+    const Case cases[] = {
+        {"element count", Value::array({1, 2, 3}), "Tableau de 3 éléments"_cp, "Tableau de 3 éléments"_cp},
+        {"text length", "abc", "Car. (3) 'abc'", "Car. (3) 'abc'"},
+        {"memo length", Memo{"abcd"}, "Memo de 4 car. (abcd)", "Memo de 4 car. (abcd)"},
+        {"whole value", 100000, "Numérique (100000)"_cp, "Numérique (100000)"_cp},
+        {"negative whole value", -12, "Numérique (-12)"_cp, "Numérique (-12)"_cp},
+        {"fraction", 1.5, "Numérique (1.5)"_cp, "Numérique (1.500)"_cp},
+    };
+    for (const bool fixed : {false, true}) {
+        SET(_SET_FIXED, fixed);
+        SET(_SET_DECIMALS, 3);
+        for (const Case& c : cases)
+            EXPECT_EQ(FORMAT_VAR(c.value, true), fixed ? c.on : c.off) << c.what << (fixed ? ", fixed" : "");
+    }
 }
 
 TEST_F(FormatVar, DatesFollowTheFormatInForce) {

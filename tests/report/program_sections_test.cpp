@@ -177,16 +177,53 @@ TEST_F(ProgramSection, TheHandleProbeEndsAFileError) {
     EXPECT_EQ(written(), from_handles());
 }
 
-TEST_F(ProgramSection, NoFreeHandleLeavesTheRestUnwritten) {
-    start(kMachine);
-    dos::set_handle_count(8);  // the report takes 5, these two the rest
-    ASSERT_EQ(FCREATE("\\NUL"), 6);
-    ASSERT_EQ(FCREATE("\\NUL"), 7);
+// A handle probe that gets no handle leaves its refused open in FERROR; the
+// section clears it on the report's own handle, so that nothing after it is
+// lost. An error of the report's own file pending before the probe stays,
+// and the lines after it stay unwritten.
+TEST_F(ProgramSection, AProbeWithoutHandleCutsNothing) {
+    struct Case {
+        const char* what;
+        int pending;        // the file error before the section
+        std::size_t lines;  // lines written
+        int first_failure;
+    };
+    const Case cases[] = {
+        {"no error before", 0, 18, 0},
+        {"a write fault before", 29, 0, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(kMachine);
+        dos::set_handle_count(8);  // the report takes 5, these two the rest
+        ASSERT_EQ(FCREATE("\\NUL"), 6);
+        ASSERT_EQ(FCREATE("\\NUL"), 7);
+        report_.first_failure = 0;
+        dos::set_last_error(c.pending);
+        program_section(report_, "C:\\DEMO.EXE", {Value(), 0, 0, 65});
+        EXPECT_EQ(report_.first_failure, c.first_failure);
+        const Lines lines = written();
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.lines == 0) continue;
+        EXPECT_EQ(lines[8], "  + Position du curseur         : Ligne 0 - Colonne 0");
+        Lines expected = from_handles();
+        expected[1] = "     -> libres                  : 1";
+        expected[2] = "     -> maximum                 : -2";
+        EXPECT_EQ(Lines(lines.begin() + 9, lines.end()), expected);
+        FCLOSE(6);
+        FCLOSE(7);
+    }
+}
+
+// The workstation's name from the machine profile: CR and 1Ah in it are
+// written as their codes, and the line stays one line.
+TEST_F(ProgramSection, TheWorkstationNameForgesNoLine) {
+    start(kDrives + "[runtime]\nnetname = \"A\r\x1A\rB\"\n");
     program_section(report_, "C:\\DEMO.EXE", {Value(), 0, 0, 0});
     const Lines lines = written();
-    ASSERT_EQ(lines.size(), 9u) << "banner to cursor line";
-    EXPECT_EQ(lines.back(), "  + Position du curseur         : Ligne 0 - Colonne 0");
-    EXPECT_EQ(report_.first_failure, 4) << "too many open files";
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "  + Station de travail          : A\\x0D\\x1A\\x0DB");
+    EXPECT_EQ(lines[3], "  + Rép. et nom du programme    : C:\\DEMO.EXE"_cp);
 }
 
 TEST_F(MemorySection, TheLinesInTheirOrder) {

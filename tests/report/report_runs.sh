@@ -2,9 +2,9 @@
 # The demonstration program run for real, quitting at its string overflow,
 # in a temporary copy of its folder: the report of a fixed machine compared
 # byte for byte with the reviewed golden file, and the report's failures on
-# the host (a device that takes nothing, a file-size limit, no free handle,
-# and, as an unprivileged user, a read-only report and a folder that cannot
-# be written). Every run ends with exit code 1 and keeps the earlier report.
+# the host (no free handle for the handle probe, a device that takes
+# nothing, a file-size limit, and, as an unprivileged user, a read-only
+# report and a folder that cannot be written). Every run ends with exit code 1 and keeps the earlier report.
 # The golden run fixes every host fact: the machine is the shipped 486
 # profile with C: mapped to the test's folder (fixed disk figures), a fixed
 # clock and keyboard state; the tables' dates of last update are set to
@@ -90,16 +90,23 @@ done
 notice golden "a été créé..."
 
 # No handle left for the handle probe (files = 11: 5 to 9 the tables, 10 the
-# report): the lines after it are lost, and the notice says so.
+# report): its refused open cuts nothing, the report is the golden one but
+# for the two handle counts, and the notice tells of a whole report.
 fresh "$1"
 profile "$work/machine.profile"
 sed -i 's/^files = 40/files = 11/' "$work/machine.profile"
+for table in EXEMPLE INFO; do
+    printf '\133\003\024' | dd of="$work/d/$table.DBF" bs=1 seek=1 conv=notrunc 2>/dev/null
+done
 run handles golden_env
-last=$(tail -c 200 "$work/d/ERREUR.LOG" | tr -d '\r' | tail -1)
-[ "$last" = "  + Position du curseur         : Ligne 0 - Colonne 0" ] ||
-    { echo "FAIL handles: the report ends with '$last'"; fail=1; }
-notice handles "est tronqué suite à une erreur DOS :"
-notice handles "'Trop de fichiers ouverts'"
+sed -e 's/^\(     -> libres                  : \)30\r$/\11\r/' \
+    -e 's/^\(     -> maximum                 : \)39\r$/\1-2\r/' "$golden" >"$work/handles.golden"
+cmp -s "$work/d/ERREUR.LOG" "$work/handles.golden" || {
+    echo "FAIL handles: the report is not the golden one with 1 handle free and maximum -2:"
+    diff "$work/handles.golden" "$work/d/ERREUR.LOG" | head -20
+    fail=1
+}
+notice handles "a été créé..."
 
 # A link to a device that takes nothing: every line is lost.
 fresh "$1"

@@ -240,6 +240,28 @@ TEST_F(Report, AFileThatCannotBeWrittenIsTold) {
     }
 }
 
+// A report in a folder more than 940 characters down: the notice, as the
+// dialog shows it, keeps its last lines and its button.
+TEST_F(Report, ALongPathInTheDialog) {
+    std::string folder = "PREMIER";
+    make_folder(folder);
+    for (int i = 10; i < 23; ++i) {
+        folder += "/" + std::to_string(i) + std::string(70, 'x');
+        make_folder(folder);
+    }
+    dos::set_program(host(folder + "/PROG.EXE"));
+    const Outcome run = report();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(content(folder + "/ERREUR.LOG").ends_with(kTrailer));
+    const Lines shown = inside(run);
+    ASSERT_GE(shown.size(), 9u);
+    EXPECT_EQ(shown[1], "Le fichier 'T:\\PREMIER\\...\\");
+    EXPECT_EQ(Lines(shown.end() - 9, shown.end()),
+              (Lines{"ERREUR.LOG' qui décrit", "l'erreur survenue dans l'application", "a été créé...", "",
+                     "Prévenir le responsable informatique !", "Vous allez revenir sous DOS", "", "Ok  ▄",
+                     "▀▀▀▀▀▀"}));
+}
+
 TEST_F(Report, NoticeLines) {
     const TextTable texts = dos_texts();
     struct Case {
@@ -262,12 +284,73 @@ TEST_F(Report, NoticeLines) {
          {"", "Le fichier 'ERREUR.LOG' qui décrit"_cp, "l'erreur survenue dans l'application",
           "est tronqué suite à une erreur DOS : "_cp, "''", "", "Prévenir le responsable informatique !"_cp,
           "Vous allez revenir sous DOS"}},
-        {"long path in lines of 74", long_path, true, 0,
-         {"", ("Le fichier '" + long_path).substr(0, 74), ("Le fichier '" + long_path + "' qui décrit"_cp).substr(74),
+        {"long path cut after a \\", long_path, true, 0,
+         {"", "Le fichier 'C:\\", std::string(60, 'D') + "\\", "ERREUR.LOG' qui décrit"_cp,
+          "l'erreur survenue dans l'application", "a été créé..."_cp, "", "Prévenir le responsable informatique !"_cp,
+          "Vous allez revenir sous DOS"}},
+        {"a name longer than a line cut at 74", "C:\\" + std::string(80, 'N') + "\\ERREUR.LOG", true, 0,
+         {"", "Le fichier 'C:\\", std::string(74, 'N'), std::string(6, 'N') + "\\ERREUR.LOG' qui décrit"_cp,
           "l'erreur survenue dans l'application", "a été créé..."_cp, "", "Prévenir le responsable informatique !"_cp,
           "Vous allez revenir sous DOS"}},
     };
     for (const Case& c : cases) EXPECT_EQ(closing_notice(c.path, c.opened, c.failure, texts), c.expected) << c.what;
+}
+
+// A path too long for the dialog's 19 lines: its lines of at most 74
+// characters end at a "\"; the middle folders give way to "...\", the
+// drive, the first folder and as many of the last folders as fit staying
+// with the file name, so that the notice's last lines always show.
+TEST_F(Report, ALongPathLeavesTheNoticesLastLinesInView) {
+    const TextTable texts = dos_texts();
+    // `n` folders of `size` characters under C:\PREMIER.
+    const auto path_of = [](int n, std::size_t size) {
+        std::string path = "C:\\PREMIER\\";
+        for (int i = 0; i < n; ++i) path += std::to_string(10 + i) + std::string(size - 2, 'x') + "\\";
+        return path + "ERREUR.LOG";
+    };
+    constexpr std::size_t whole = std::string::npos;
+    struct Case {
+        const char* what;
+        std::string path;
+        int failure;
+        std::size_t kept;  // folders between "...\" and the file name; `whole` for none elided
+    };
+    const Case cases[] = {
+        {"a folder a line: whole on 13 lines", path_of(11, 72), 0, whole},
+        {"the same with a failure: 12 lines only", path_of(11, 72), 5, 10},
+        {"970 characters", path_of(13, 72), 0, 11},
+        {"4,000 characters of short folders", path_of(1000, 3), 29, 157},
+        {"one folder of 250", path_of(1, 250), 5, whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lines notice = closing_notice(c.path, true, c.failure, texts);
+        const std::size_t tail = c.failure == 0 ? 5 : 6;  // lines after the path's
+        ASSERT_LE(notice.size(), 19u);
+        ASSERT_GE(notice.size(), tail + 2);
+        EXPECT_EQ(notice.back(), "Vous allez revenir sous DOS");
+        EXPECT_EQ(notice[notice.size() - tail], "l'erreur survenue dans l'application");
+        std::string named;
+        for (std::size_t i = 1; i < notice.size() - tail; ++i) {
+            EXPECT_LE(notice[i].size(), 74u) << i;
+            // A line ends after a "\", or is cut at 74 inside a longer name.
+            if (i + 1 < notice.size() - tail) {
+                EXPECT_TRUE(notice[i].back() == '\\' || notice[i].size() == 74u) << notice[i];
+            }
+            named += notice[i];
+        }
+        ASSERT_TRUE(named.starts_with("Le fichier '") && named.ends_with("' qui décrit"_cp)) << named;
+        const std::string shown = named.substr(12, named.size() - 12 - 12);
+        if (c.kept == whole) {
+            EXPECT_EQ(shown, c.path);
+            continue;
+        }
+        const std::string head = "C:\\PREMIER\\...\\";
+        ASSERT_TRUE(shown.starts_with(head)) << shown;
+        const std::string rest = shown.substr(head.size());
+        EXPECT_TRUE(c.path.ends_with("\\" + rest));
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '\\'), static_cast<long>(c.kept));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 
 #include "platform/dos/environment.h"
 #include "platform/rt/cp437.h"
+#include "probes/environment.h"
 #include "report/sections.h"
 #include "tests/report/section_lines.h"
 
@@ -184,6 +185,30 @@ TEST_F(EnvironmentSection, SecretValuesAreMasked) {
         {"KEYS=k", "KEYS=k"},
         {"PATH=C:\\TOKEN", "PATH=C:\\TOKEN"},
         {"TOKEN", "TOKEN"},
+        {"DB_PASS=p", "DB_PASS=********"},
+        {"PASS=p", "PASS=********"},
+        {"pass_file=p", "pass_file=********"},
+        {"MYSQL_PWD=p", "MYSQL_PWD=********"},
+        {"PWD_HASH=p", "PWD_HASH=********"},
+        {"GITHUB_PAT=ghp_1", "GITHUB_PAT=********"},
+        {"PAT=p", "PAT=********"},
+        {"PWD=C:\\WORK", "PWD=C:\\WORK"},
+        {"OLDPWD=C:\\", "OLDPWD=C:\\"},
+        {"PASSAGE=rue", "PASSAGE=rue"},
+        {"COMPASS=n", "COMPASS=n"},
+        {"PATH=C:\\DOS", "PATH=C:\\DOS"},
+        {"PATTERN=*.DBF", "PATTERN=*.DBF"},
+        {"SPWD=s", "SPWD=s"},
+        {"DATABASE_URL=postgres://user:secret@host/db", "DATABASE_URL=postgres://user:********@host/db"},
+        {"HTTPS_PROXY=http://user:secret@proxy:3128", "HTTPS_PROXY=http://user:********@proxy:3128"},
+        {"REDIS=redis://:pw@cache:6379/0", "REDIS=redis://:********@cache:6379/0"},
+        {"FTP=ftp://u:p@ss@h/f", "FTP=ftp://u:********@h/f"},
+        {"MIRRORS=http://a:1@m1 https://b:2@m2/x", "MIRRORS=http://a:********@m1 https://b:********@m2/x"},
+        {"HOME_URL=http://user@host/", "HOME_URL=http://user@host/"},
+        {"SITE=http://user@host:8080/", "SITE=http://user@host:8080/"},
+        {"SITE=http://host:8080/a:b@c", "SITE=http://host:8080/a:b@c"},
+        {"SITE=http://user:@host", "SITE=http://user:@host"},
+        {"SITE=mailto:user:x@host", "SITE=mailto:user:x@host"},
     };
     for (const auto& c : cases) {
         start();
@@ -195,6 +220,34 @@ TEST_F(EnvironmentSection, SecretValuesAreMasked) {
         EXPECT_EQ(lines[3], std::string("  + ") + c.shown) << c.entry;
         EXPECT_EQ(lines[4], "  + TERM=ansi");
     }
+}
+
+// No string forges a line, nor hides the rest from a DOS-style reader:
+// CR, LF, 1Ah and NUL are written as their codes; a secret's value is
+// masked whatever it holds.
+TEST_F(EnvironmentSection, NoStringForgesALine) {
+    struct Case {
+        std::string entry;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"NOTE=a\r\n" + std::string(61, '*') + " Fin du rapport *",
+         "NOTE=a\\x0D\\x0A************************************************************* Fin du rapport *"},
+        {"EOF=avant\x1A""apres", "EOF=avant\\x1A""apres"},
+        {"LF=\n", "LF=\\x0A"},
+        {"DB_PASS=x\r\ny", "DB_PASS=********"},
+        {"URL=http://u:p\r\nq@h", "URL=http://u:********@h"},
+    };
+    for (const Case& c : cases) {
+        start();
+        dos::set_environment({"HOME=C:\\", c.entry, "TERM=ansi"});
+        dos_environment_section(report_);
+        const Lines lines = written();
+        ASSERT_EQ(lines.size(), 6u) << c.shown;
+        EXPECT_EQ(lines[3], std::string("  + ") + c.shown);
+        EXPECT_EQ(lines[4], "  + TERM=ansi");
+    }
+    EXPECT_EQ(GET_ENV().at(2).text(), cases[std::size(cases) - 1].entry) << "the probe gives the string whole";
 }
 
 TEST_F(SettingsSection, BannerSettingsAndEmptyLine) {
@@ -248,6 +301,18 @@ TEST_F(ScreenSection, ACharacterOfCodeZeroIsLeftOut) {
     screen_section(report_);
     const Lines lines = written();
     EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{"ABCDFGHIJK", "LMNOPQRSTU", "VWXYZ012"}));
+}
+
+// The screen copy is the screen's own bytes: the glyphs of codes 0Ah, 0Dh
+// and 1Ah stand as they are, unlike in the values of the other lines.
+TEST_F(ScreenSection, TheCellsOfEveryGlyphAsTheyAre) {
+    start();
+    screen::set_geometry(2, 4, true);
+    const std::string rows = "\x0A\x0D" "B\x1A" "C\x0D\x1A\x0A";
+    for (int i = 0; i < 8; ++i) screen::put(i / 4, i % 4, static_cast<std::uint8_t>(rows[i]), 0x07);
+    screen_section(report_);
+    const Lines lines = written();
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), (Lines{rows.substr(0, 4), rows.substr(4)}));
 }
 
 TEST_F(ScreenSection, AScreenOfCodeZeroGivesNoLine) {

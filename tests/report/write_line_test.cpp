@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/rt/cp437.h"
+#include "platform/rt/settings.h"
 #include "tests/report/report_fixture.h"
 
 namespace gesterr {
@@ -78,11 +79,77 @@ TEST_F(WriteLine, BannersByTitleLength) {
     EXPECT_EQ(got[2], std::string(34, '-') + " Mémoire "_cp + std::string(34, '-'));
 }
 
-TEST_F(WriteLine, PlainNumbersAndAnswers) {
-    EXPECT_EQ(plain_number(42), "42");
-    EXPECT_EQ(plain_number(-7), "-7");
-    EXPECT_EQ(plain_number(0), "0");
-    EXPECT_EQ(plain_number(123456789012.0), "123456789012");
+// A value copied into a line never ends it, nor hides what follows from a
+// reader that stops at 1Ah or NUL: those bytes and CR and LF are written as
+// their codes, every other byte as it is.
+TEST_F(WriteLine, BytesThatEndOrHideALineAreWrittenAsTheirCodes) {
+    struct Case {
+        const char* what;
+        std::string text, written;
+    };
+    const Case cases[] = {
+        {"CR LF", "a\r\nb", "a\\x0D\\x0Ab"},
+        {"a forged line", "x\r\n**** Fin du rapport *", "x\\x0D\\x0A**** Fin du rapport *"},
+        {"end of file", "avant\x1A""apr\x8As", "avant\\x1A""apr\x8As"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"only those", std::string("\r\r\0\x1A\n", 5), "\\x0D\\x0D\\x00\\x1A\\x0A"},
+        {"other control bytes and glyphs", "\x01\x09\x0B\x0C\x1B\x7F\x82\xB3\xFF\\x0D",
+         "\x01\x09\x0B\x0C\x1B\x7F\x82\xB3\xFF\\x0D"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        WRITE_LINE(report, c.text);
+        expected += c.written + "\r\n";
+    }
+    EXPECT_EQ(content("REPORT.TXT"), expected);
+}
+
+// The screen copy's cells are the screen's bytes, whatever they are.
+TEST_F(WriteLine, ScreenCellsAreWrittenAsTheyAre) {
+    const std::string cells("\r\n\x1A\x0D\xB3 ", 6);
+    write_cells(report, cells);
+    EXPECT_EQ(content("REPORT.TXT"), cells + "\r\n");
+    dos::set_last_error(5);
+    write_cells(report, "skipped");
+    EXPECT_EQ(report.first_failure, 5);
+    EXPECT_EQ(content("REPORT.TXT"), cells + "\r\n");
+}
+
+// A whole number is its digits under every setting; a fraction is what STR
+// shows for it.
+TEST_F(WriteLine, PlainNumbersUnderEverySetting) {
+    struct Case {
+        double n;
+        const char* off;           // SET FIXED off
+        const char* on_2;          // on, 2 decimals
+        const char* on_0;          // on, 0 decimals
+        const char* on_4;          // on, 4 decimals
+    };
+    const Case cases[] = {
+        {42, "42", "42", "42", "42"},
+        {-7, "-7", "-7", "-7", "-7"},
+        {0, "0", "0", "0", "0"},
+        {123456789012.0, "123456789012", "123456789012", "123456789012", "123456789012"},
+        {1e20, "100000000000000000000", "100000000000000000000", "100000000000000000000", "100000000000000000000"},
+        {1.5, "1.5", "1.50", "2", "1.5000"},
+        {-1.25, "-1.25", "-1.25", "-1", "-1.2500"},
+    };
+    struct Setting {
+        bool fixed;
+        int decimals;
+        const char* Case::*shown;
+    };
+    const Setting settings[] = {{false, 2, &Case::off}, {false, 4, &Case::off}, {true, 2, &Case::on_2},
+                                {true, 0, &Case::on_0}, {true, 4, &Case::on_4}};
+    for (const Setting& s : settings) {
+        SET(_SET_FIXED, s.fixed);
+        SET(_SET_DECIMALS, s.decimals);
+        for (const Case& c : cases)
+            EXPECT_EQ(plain_number(c.n), c.*s.shown) << c.n << (s.fixed ? " fixed, " : " not fixed, ") << s.decimals;
+    }
+}
+
+TEST_F(WriteLine, Answers) {
     EXPECT_EQ(yes_no(true), "Oui");
     EXPECT_EQ(yes_no(false), "Non");
 }
