@@ -1203,19 +1203,19 @@ void DBREINDEX() {
     flush(*a);
     // Each index is closed before it is written anew in its place (its open
     // would keep the new one out); one that cannot be rebuilt stays closed.
-    struct Spec {
+    struct Rebuilt {
         std::string host, key;
         bool unique;
     };
-    std::vector<Spec> specs;
-    for (auto& order : a->orders) specs.push_back({order->index().host_path(), order->text(), order->index().unique()});
+    std::vector<Rebuilt> indexes;
+    for (auto& order : a->orders) indexes.push_back({order->index().host_path(), order->text(), order->index().unique()});
     const int controlling = a->order;
     a->orders.clear();
     a->order = 0;
     try {
         BuildLock lock(*a);
-        for (const Spec& spec : specs) {
-            a->orders.push_back(build(*a, spec.host, spec.key, spec.unique));
+        for (const Rebuilt& index : indexes) {
+            a->orders.push_back(build(*a, index.host, index.key, index.unique));
             if (static_cast<int>(a->orders.size()) == controlling) a->order = controlling;
         }
     } catch (const db::ExprError& e) {
