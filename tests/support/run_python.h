@@ -12,7 +12,7 @@ inline std::string run_python(const std::string& mode, const std::string& path, 
     std::string command = "/usr/bin/python3 " GESTERR_SOURCE_DIR "/tests/db/dbf_python.py " + mode + " '" + path +
                           "' 2>&1";
     std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
+    std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return "popen failed";
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
