@@ -66,12 +66,17 @@ Catching::Catching() {
 }
 
 Catching::~Catching() {
+    // A program that ends on a signal keeps noting them: closing the terminal
+    // window sends SIGHUP more than once (tmux or the terminal, then the
+    // kernel when the shell, the session's leader, dies), and a late one must
+    // not kill a program whose orderly end is under way.
+    g_catching = false;
+    if (detail::g_pending != 0) return;
     for (std::size_t i = 0; i < kNoted.size(); ++i) {
         Caught& c = g_caught[i];
         if (c.on) sigaction(kNoted[i], &c.previous, nullptr);
         c.on = false;
     }
-    g_catching = false;
 }
 
 bool catches(int signal) {

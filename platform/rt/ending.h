@@ -52,8 +52,9 @@ public:
 
 // For its life, SIGTERM and SIGHUP are noted instead of ending the program,
 // except a signal ignored when it begins (SIGHUP under nohup stays ignored).
-// Ending it puts back the actions that were in force; a signal noted stays
-// pending. Only one may exist at a time.
+// Ending it puts back the actions that were in force, unless a signal was
+// noted: that one stays pending, and later ones are still noted (a closed
+// terminal sends SIGHUP more than once). Only one may exist at a time.
 class Catching {
 public:
     Catching();

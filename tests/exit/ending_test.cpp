@@ -22,6 +22,7 @@
 #include "tests/db/faulty_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/run_python.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr {
@@ -87,7 +88,9 @@ TEST_P(EveryEnding, WritesTheEdit) {
     const test::ProgramRun run = test::finish_program(pid, folder.path());
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(fs::exists(folder / "ERREUR.LOG"), c.report);
+    // A report is written whole: its trailer is its last line.
+    const std::string report = fs::exists(folder / "ERREUR.LOG") ? test::slurp(folder / "ERREUR.LOG") : "";
+    EXPECT_EQ(report.ends_with(" Fin du rapport *\r\n"), c.report) << report.size() << " bytes";
 
     int status = 0;
     EXPECT_EQ(test::run_python("read", (folder / "CLIENTS.DBF").string(), &status), kTable);

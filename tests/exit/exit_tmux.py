@@ -25,12 +25,17 @@ ROW = ["Dupont", "Reims", "client depuis 1991"]
 
 # way: how the program ends once ready; notice: "Q" is pressed and the
 # signal waits for the closing notice; close: the terminal goes instead of a
-# signal, so only the program itself can tell its exit code.
+# signal, so only the program itself can tell its exit code; own_session: it
+# runs under setsid.
 CASES = {
     # SIGHUP while it waits for a key.
     "sighup_key": dict(way="key", signal=signal.SIGHUP, code=128 + signal.SIGHUP),
     # The terminal window closes while it waits for a key.
     "window_closed": dict(way="key", close=True, code=128 + signal.SIGHUP),
+    # The same for a program in a session of its own, which the hang-up
+    # reaches only through its reads: no SIGHUP comes.
+    "window_closed_own_session": dict(way="key", close=True, own_session=True,
+                                      code=128 + signal.SIGHUP),
     # SIGTERM while the report's closing notice waits: the end comes at once.
     "sigterm_notice": dict(way="error", notice=True, signal=signal.SIGTERM,
                            code=128 + signal.SIGTERM, report=True),
@@ -60,7 +65,13 @@ def run(program, c):
         del os.environ[name]
     os.environ.update(ENDING_WAY=c["way"], ENDING_READY=os.path.join(work, "ready"),
                       ENDING_CODE=os.path.join(work, "code"))
-    pane = tmux_test.Pane(work, copy, "tmux-256color")
+    started = copy
+    if c.get("own_session"):
+        started = os.path.join(work, "own_session.sh")
+        with open(started, "w") as f:
+            f.write('#!/bin/sh\nexec setsid -w "%s"\n' % copy)
+        os.chmod(started, 0o755)
+    pane = tmux_test.Pane(work, started, "tmux-256color")
     try:
         tmux_test.wait_for("the program to be ready", lambda: pane.file("ready"))
         if c.get("notice"):
@@ -74,10 +85,10 @@ def run(program, c):
             pane.close()
         else:
             os.kill(int(tmux_test.wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
-        # The pane's script is done once the program has ended; the program
-        # writes its code just before (none when a signal killed it).
+        # The program writes its code as its last step, a whole line; the
+        # pane's script is done after it (with no code when a signal killed it).
         tmux_test.wait_for("the end of the program",
-                           lambda: pane.file("code") is not None or pane.file("done") is not None)
+                           lambda: (pane.file("code") or "").endswith("\n") or pane.file("done") is not None)
         code = pane.file("code") or "none (rc %s)" % (pane.file("rc") or "").strip()
         if code.strip() != str(c["code"]):
             raise tmux_test.Failure("exit code %s, expected %d; standard error %r" %
@@ -93,8 +104,11 @@ def run(program, c):
             screen = "\n".join(pane.lines())
             if "MARK" not in screen:
                 raise tmux_test.Failure("the pane after the program:\n" + screen)
-        if os.path.isfile(os.path.join(work, "ERREUR.LOG")) != c.get("report", False):
-            raise tmux_test.Failure("ERREUR.LOG %s" % ("missing" if c.get("report") else "written"))
+        # A report is written whole: its trailer is its last line.
+        path = os.path.join(work, "ERREUR.LOG")
+        report = open(path, "rb").read() if os.path.isfile(path) else b""
+        if report.endswith(b" Fin du rapport *\r\n") != c.get("report", False):
+            raise tmux_test.Failure("ERREUR.LOG %s" % ("not whole" if c.get("report") else "written"))
         check_table(copy, work)
     finally:
         pane.close()

@@ -7,7 +7,7 @@ add_dependencies(test_exit ending_program)
 target_compile_definitions(test_exit PRIVATE ENDING_PROGRAM="$<TARGET_FILE:ending_program>")
 
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-foreach(case sighup_key window_closed sigterm_notice)
+foreach(case sighup_key window_closed window_closed_own_session sigterm_notice)
   add_test(NAME exit_tmux_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/exit_tmux.py
                    $<TARGET_FILE:ending_program> ${case})
