@@ -127,6 +127,8 @@ Ending run(const char* argv0, const Procedures& procedures, const std::string& m
 void close_areas(Ending& ending) {
     std::vector<std::string> failures;
     {
+        // Nothing may unwind out of here: a signal that comes now only sets
+        // the exit code, whatever the closes call on their way.
         ending::Hold hold;
         failures = db::close_all_at_exit();
     }
