@@ -9,6 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/environment.h"
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/keyboard.h"
@@ -89,7 +90,11 @@ Value DEF_ERROR(const ErrorRef& e) {
     const Value saved_device = SET(_SET_DEVICE);
     SET(_SET_DEVICE, "SCREEN");
     const std::string title = e->SEVERITY > 1 ? " Erreur ! " : " Problème ! "_cp;
-    frame.here(); const int choice = ERROR_MSG(title, lines, disabled);
+    // SIGTERM or SIGHUP while the dialog waits counts as "Quitter".
+    const int choice = [&] {
+        ending::Hold hold;
+        frame.here(); return ERROR_MSG(title, lines, disabled);
+    }();
     SETCANCEL(saved_cancel);
     // Only a retry puts the device back: the other choices leave the
     // application's output on the screen.

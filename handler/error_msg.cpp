@@ -1,6 +1,7 @@
 #include "handler/error_msg.h"
 
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "ui/button.h"
@@ -56,7 +57,7 @@ int ERROR_MSG(const std::string& title, const std::vector<std::string>& lines,
         if (letter == 'R' && !disabled[0]) choice = 1;
         if (letter == 'A' && !disabled[1]) choice = 2;
         if (letter == 'S') choice = 3;
-        if (letter == 'Q') choice = 4;
+        if (letter == 'Q' || ending::pending()) choice = 4;
     }
     DISPBUTTON(buttons, Value::array({choice}));
     INKEY(0.5);

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/profile.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvars.h"
 #include "platform/screen/frontend.h"
@@ -61,6 +65,9 @@ public:
 struct Ending {
     int code = 0;
     std::string message;  // one line for standard error, host text; "" for none
+    // The main procedure returned, __QUIT, a BREAK that no recovery block
+    // took, or SIGTERM or SIGHUP: a signal still pending then gives the code.
+    bool orderly = false;
 };
 
 // The key script's front end when MORVANE_KEYS is set, else null for the
@@ -92,14 +99,16 @@ Ending run(const char* argv0, const Procedures& procedures, const std::string& m
         if (auto it = procedures.find("ERRORSYS"); it != procedures.end()) it->second();
         __SETHELPK();
         main_procedure->second();
-        return {ERRORLEVEL(), ""};
+        return {ERRORLEVEL(), "", true};
     } catch (const StartupError& e) {
         return {2, e.message};
     } catch (const QuitSignal&) {
-        return {ERRORLEVEL(), ""};
+        return {ERRORLEVEL(), "", true};
     } catch (const BreakSignal&) {
         // A BREAK that no recovery block caught ends the program as __QUIT does.
-        return {ERRORLEVEL(), ""};
+        return {ERRORLEVEL(), "", true};
+    } catch (const ending::TerminationSignal& t) {
+        return {128 + t.signal, "", true};
     } catch (const UnhandledError& e) {
         return {1, cp437::to_host(e.message)};
     } catch (const screen::ScriptExhausted&) {
@@ -111,11 +120,33 @@ Ending run(const char* argv0, const Procedures& procedures, const std::string& m
     }
 }
 
+// Closes every work area for the end of the program, after the terminal is
+// restored: what was edited is written, and each failure is one line on
+// standard error, the error block not called again. A failure turns an
+// ending that would give 0 into 1.
+void close_areas(Ending& ending) {
+    std::vector<std::string> failures;
+    {
+        // Nothing may unwind out of here: a signal that comes now only sets
+        // the exit code, whatever the closes call on their way.
+        ending::Hold hold;
+        failures = db::close_all_at_exit();
+    }
+    for (const std::string& line : failures) std::fprintf(stderr, "%s\n", cp437::to_host(line).c_str());
+    if (!failures.empty() && ending.code == 0) ending.code = 1;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name) {
+    ending::reset();
+    // Before the terminal opens, so that it leaves SIGTERM and SIGHUP to it.
+    ending::Catching catching;
     Ending ending = run(argc > 0 ? argv[0] : nullptr, procedures, main_name);
     if (!ending.message.empty()) std::fprintf(stderr, "%s\n", ending.message.c_str());
+    close_areas(ending);
+    // A signal held to the end (by the report) or come after the last poll.
+    if (ending.orderly && ending::pending() != 0) ending.code = 128 + ending::pending();
     return ending.code;
 }
 

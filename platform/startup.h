@@ -1,8 +1,8 @@
 // Program start-up and end: reads the platform settings, sets up the machine,
 // the DOS personality and the front end, calls __APPINIT, ERRORSYS (when the
 // program has one), __SETHELPK and the main procedure by name, and turns every
-// way out (return, __QUIT, an uncaught BREAK, an exception, a signal) into a
-// restored terminal and an exit code.
+// way out (return, __QUIT, an uncaught BREAK, an exception, SIGTERM or SIGHUP)
+// into a restored terminal, closed work areas and an exit code.
 #pragma once
 #include <functional>
 #include <map>
@@ -14,11 +14,17 @@ namespace gesterr {
 using Procedures = std::map<std::string, std::function<void()>>;
 
 // Runs the program: chooses the front end (the key script of MORVANE_KEYS, or
-// the terminal), lays out the machine, then calls the procedures. Returns the
-// exit code for main(), after the terminal is restored and any message is on
-// standard error (one line):
+// the terminal), lays out the machine, then calls the procedures. SIGTERM
+// and SIGHUP are noted for the run and end it at the next poll
+// (platform/rt/ending.h). On the way out the terminal is restored, then every
+// work area is closed as DBCLOSEALL does, without raising: each close that
+// fails is one line on standard error naming the file and the DOS error.
+// Returns the exit code for main(), after any message is on standard error
+// (one line):
 //  - the error level in force after the main procedure returns, __QUIT, or a
-//    BREAK that no recovery block caught;
+//    BREAK that no recovery block caught; 1 instead of 0 when a close failed;
+//  - 128 + the signal's number for SIGTERM or SIGHUP, also when the signal
+//    was held to one of those endings (the report's __QUIT);
 //  - 1 for an error that no error block handled, or any other failure;
 //  - 2 for a bad platform setting, neither terminal nor key script, or a key
 //    script that ran out during a wait without time limit.

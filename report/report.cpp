@@ -6,6 +6,7 @@
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 #include "platform/screen/screen.h"
@@ -154,6 +155,9 @@ std::vector<std::string> closing_notice(const std::string& path, bool opened, in
 void RAPPORT_ERREUR(const ErrorRef& error, const TextTable& dos_texts,
                     const TextTable& generic_texts, const EntryState& entry) {
     recorded() = ReportCall{error, dos_texts, generic_texts, entry};
+    // SIGTERM or SIGHUP waits for the report's end, its __QUIT: the report
+    // is written whole and the closing notice shown.
+    ending::Hold hold;
     const std::string program = ORIGIN();
     const std::string path = LEFT(program, RAT("\\", program)) + "ERREUR.LOG";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/frames.h"
 #include "platform/screen/colour.h"
 #include "platform/screen/keyboard.h"
@@ -161,7 +162,9 @@ Value DIALOG(const Value& configuration, const Value& lines, const Value& title,
 
     if (beep.is_logical() && beep.logical()) TONE(80, 12);
 
-    for (bool done = false; !done;) {
+    // A program that is ending (ending.h) waits for no key: the dialog is
+    // shown and returns as it stands.
+    for (bool done = false; !done && !ending::pending();) {
         const int key = INKEY(0);
         if (key == K_F1) {
             if (Value help = SETKEY(K_F1); help.is_block()) help(PROCNAME(0), PROCLINE(0), "");

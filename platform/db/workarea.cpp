@@ -13,6 +13,7 @@
 #include "platform/db/internal/memo.h"
 #include "platform/db/internal/order.h"
 #include "platform/dos/dos.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
@@ -532,6 +533,7 @@ bool guarded(std::string_view operation, Area& a, F&& body) {
 // FOUND() is cleared and the children follow.
 template <typename F>
 void move(std::string_view operation, F&& step) {
+    ending::poll();
     Area& a = current();
     if (!a.used()) {
         fail(EG_NOTABLE, EDB_OPEN, operation);
@@ -599,6 +601,7 @@ bool reaches(int from, int target, int depth = 0) {
 }
 
 Area* used_or_fail(std::string_view operation) {
+    ending::poll();
     Area& a = current();
     if (a.used()) return &a;
     fail(EG_NOTABLE, EDB_OPEN, operation);
@@ -648,6 +651,7 @@ bool driver_ok(const Value& driver, std::string_view operation) {
 bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Value& alias,
              const Value& shared, bool read_only) {
     const char* op = "__DBUSE";
+    ending::poll();
     g_neterr = false;
     if (!driver_ok(driver, op)) return false;
     if (new_area) {
@@ -857,6 +861,7 @@ bool step_in_block(Area& a) {
 }
 
 void DBSKIP(int n) {
+    ending::poll();
     if (n == 1 && step_in_block(current())) return;
     skip_selected(n);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/pc/facts.h"
 #include "platform/pc/memory.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/error.h"
 #include "platform/rt/frames.h"
 #include "platform/rt/settings.h"
@@ -48,9 +49,18 @@ int deliver(const screen::KeyEvent& key) {
     return key.code;
 }
 
+// A wait for a key is where the program's end asked from outside takes
+// effect. Under a hold (the error dialog, the report) no key is read any
+// more, typed ahead or not: true, and the caller returns 0 at once.
+bool ending_pending() {
+    ending::poll();
+    return ending::pending() != 0;
+}
+
 }  // namespace
 
 int INKEY() {
+    if (ending_pending()) return 0;
     auto& k = keyboard();
     if (k.buffer.empty()) {
         if (auto key = screen::frontend().wait_key(0.0)) k.buffer.push_back(typed(*key));
@@ -62,10 +72,13 @@ int INKEY() {
 }
 
 int INKEY(double seconds) {
+    if (ending_pending()) return 0;
     auto& k = keyboard();
     if (k.buffer.empty()) {
         auto key = screen::frontend().wait_key(seconds > 0 ? std::optional<double>(seconds)
                                                            : std::nullopt);
+        // The wait ended on a signal: acted on now, or left to the holder.
+        if (ending_pending()) return 0;
         if (!key) return 0;
         k.buffer.push_back(typed(*key));
     }

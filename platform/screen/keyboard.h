@@ -27,7 +27,9 @@ enum KeyCode {
 // INKEY(0) (or any t not above 0): waits without limit. INKEY(t): waits at
 // most t seconds, 0 if none. The cancel key, while SETCANCEL is on, ends the
 // program instead: it throws UnhandledError "Cancelled at: NAME (line)" with
-// the current routine of the call stack.
+// the current routine of the call stack. A SIGTERM or SIGHUP noted before
+// or during the wait ends the program (ending::poll throws
+// TerminationSignal); under an ending::Hold, INKEY returns 0 at once instead.
 int INKEY();
 int INKEY(double seconds);
 // The code of the last key that INKEY returned.

@@ -23,6 +23,7 @@
 
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
+#include "platform/rt/ending.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -45,15 +46,16 @@ bool terminal_open = false;
 
 // Every signal whose default action ends the program, the faults among them
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL), SIGABRT (std::terminate and failed
-// assertions end the program through it) and the real-time signals. SIGXFSZ
-// is not among them: the platform ignores it, so that a write past the
-// file-size limit fails instead of ending the program. SIGKILL cannot be
-// caught, and the signals that stop the program leave it to come back.
+// assertions end the program through it) and the real-time signals. SIGTERM
+// and SIGHUP are not among them: they end the program in the orderly way
+// (platform/rt/ending.h), the terminal restored on the way. Nor SIGXFSZ: the
+// platform ignores it, so that a write past the file-size limit fails
+// instead of ending the program. SIGKILL cannot be caught, and the signals
+// that stop the program leave it to come back.
 std::vector<int> fatal_signals() {
-    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
-                                SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,
-                                SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                                SIGSYS,
+    std::vector<int> signals = {SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                                SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
 #ifdef SIGSTKFLT
                                 SIGSTKFLT,
 #endif
@@ -294,12 +296,14 @@ std::optional<KeyEvent> Terminal::decode(int kind, wint_t ch) const {
     return KeyEvent{code, false};
 }
 
-// After a hang-up that did not end the program (SIGHUP ignored, as under
-// nohup) every read fails at once and no key can come any more.
+// After a hang-up every read fails at once and no key can come any more.
 bool hung_up() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
+
+// The longest a read blocks before the wait looks at the pending signal again.
+constexpr int kSliceMs = 500;
 
 std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
     using Clock = std::chrono::steady_clock;
@@ -309,10 +313,13 @@ std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
                 : Clock::time_point::max();
     present();
     for (;;) {
-        int timeout = -1;
+        // SIGTERM or SIGHUP wakes the read (EINTR); one that comes between
+        // this look and the read is seen at the end of the slice.
+        if (ending::pending()) return std::nullopt;
+        int timeout = kSliceMs;
         if (seconds) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+            timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kSliceMs));
         }
         wtimeout(stdscr, timeout);
         wint_t ch = 0;
@@ -323,7 +330,11 @@ std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
         } else if (kind != ERR) {
             if (auto key = decode(kind, ch)) return key;
         } else if (hung_up()) {
-            throw std::runtime_error("the terminal has gone away");
+            // The kernel sends SIGHUP to the terminal's session leader only:
+            // a program started by a shell may see the hang-up first, or
+            // alone. Caught, it ends the program as the signal does.
+            if (!ending::catches(SIGHUP)) throw std::runtime_error("the terminal has gone away");
+            ending::note(SIGHUP);
         }
         if (seconds && Clock::now() >= deadline) return std::nullopt;
     }

@@ -4,7 +4,8 @@ from a temporary copy of its folder: its string overflow dialog must stand in
 the right cells and colours, be in view when its bell comes, and each way out
 must end the program with its exit code and leave the terminal as it was:
 quit writes ERREUR.LOG beside the program and shows the closing notice, which
-Enter ends; stop and SIGTERM while the dialog waits write no report.
+Enter ends; stop writes no report; SIGTERM while the dialog waits counts as
+quit, and its closing notice waits for no key.
 
 Usage: tmux_demo.py DEMO RUN. Exit code 0 when it passes, 1 when it fails, 77
 when tmux is not installed."""
@@ -109,7 +110,9 @@ RUNS = {
     "quit": dict(keys=["Q"], notice=True, code=1, report=True),
     # S stops the operation; the driver has no recovery block, so the program ends.
     "stop": dict(keys=["S"], code=0, report=False),
-    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, report=False),
+    # SIGTERM counts as quit: the report is written, the notice shown, and
+    # the program ends with the signal's code without waiting for a key.
+    "sigterm": dict(signal=signal.SIGTERM, code=128 + signal.SIGTERM, report=True),
 }
 
 

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/pc/machine.h"
+#include "platform/rt/ending.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/screen.h"
 #include "platform/rt/cp437.h"
@@ -57,6 +60,7 @@ protected:
     }
     void TearDown() override {
         screen::install(nullptr);
+        ending::reset();
         set_fixed_clock(-1);
         TempDrive::TearDown();
     }
@@ -153,6 +157,47 @@ TEST_F(Report, ANewReportStartsWithItsHeaderAndEndsWithTheTrailer) {
         EXPECT_EQ(SET(_SET_DATEFORMAT).text(), century ? "dd/mm/yyyy" : "dd/mm/yy") << "not restored";
         EXPECT_EQ(inside(run), notice_lines("a été créé..."));
         EXPECT_EQ(screen::row_text(12), std::string(80, ' ')) << "the screen is cleared";
+    }
+}
+
+// A front end whose waits for a key are cut short by SIGTERM, as the
+// terminal's read is.
+class SignalAtTheWait : public screen::FrontEnd {
+public:
+    explicit SignalAtTheWait(int* waits) : waits_(waits) {}
+    void present() override {}
+    std::optional<screen::KeyEvent> wait_key(std::optional<double>) override {
+        ++*waits_;
+        ending::note(SIGTERM);
+        return std::nullopt;
+    }
+    void tone(double, double) override {}
+
+private:
+    int* waits_;
+};
+
+// SIGTERM before the report (at the dialog) or while its notice waits takes
+// effect at the report's end: the report is written whole, the notice waits
+// for no key, and the report's own __QUIT ends the program (the start-up
+// code then gives 128 + the signal's number instead of 1).
+TEST_F(Report, ASignalWaitsForTheReportsEnd) {
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before the report" : "at the notice");
+        fs::remove(host("ERREUR.LOG"));
+        ending::reset();
+        if (before) ending::note(SIGTERM);
+        int waits = 0;
+        screen::install(std::make_unique<SignalAtTheWait>(&waits));
+        auto e = std::make_shared<ErrorObject>();
+        e->GENCODE = 3;
+        ERRORLEVEL(0);
+        EXPECT_THROW(RAPPORT_ERREUR(e, dos_texts(), TextTable(40, "x"), EntryState{}), QuitSignal);
+        EXPECT_EQ(ERRORLEVEL(), 1);
+        EXPECT_TRUE(log().ends_with(kTrailer));
+        EXPECT_EQ(waits, before ? 0 : 1);
+        EXPECT_EQ(screen::row_text(12), std::string(80, ' ')) << "the screen is cleared";
+        EXPECT_EQ(ending::pending(), SIGTERM);
     }
 }
 

@@ -21,12 +21,13 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// Runs `program` with this process's environment less its MORVANE_ settings,
-// plus `settings` ("NAME=value"), standard input from /dev/null; standard
-// output and error pass through files in `folder`. The program starts in
-// `working` when one is given, in this process's folder otherwise.
-inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& settings,
-                              const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
+// Starts `program` with this process's environment less its MORVANE_
+// settings, plus `settings` ("NAME=value"), standard input from /dev/null;
+// standard output and error go to files in `folder`. The program starts in
+// `working` when one is given, in this process's folder otherwise. Returns
+// its process id, -1 when it could not start.
+inline pid_t start_program(const std::string& program, const std::vector<std::string>& settings,
+                           const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "MORVANE_", 8) != 0) env.emplace_back(*e);
@@ -45,16 +46,28 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
     pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the program that start_program started with `folder` to end.
+inline ProgramRun finish_program(pid_t pid, const std::filesystem::path& folder) {
     ProgramRun r;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out);
-    r.err = slurp(err);
+    r.out = slurp(folder / "stdout");
+    r.err = slurp(folder / "stderr");
     return r;
+}
+
+// Runs `program` as start_program starts it, to its end.
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& settings,
+                              const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
+    return finish_program(start_program(program, settings, folder, working), folder);
 }
 
 }  // namespace gesterr::test
