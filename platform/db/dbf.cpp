@@ -53,7 +53,7 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
     std::unique_ptr<Table> t(new Table());
     t->read_only_ = access.read_only;
     t->shared_ = access.shared;
-    t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write);
+    t->file_ = File::open(host_path, access.read_only ? HostFiles::read_only : HostFiles::read_write, !access.shared);
     t->file_.lock(access.shared ? HostFiles::read_hold : HostFiles::write_hold, EDB_OPEN);
     t->read_header();
     return t;
@@ -258,8 +258,9 @@ void Table::create(const std::string& host_path, const std::vector<Field>& field
     h[static_cast<std::size_t>(header_length) - 1] = kTerminator;
     h[static_cast<std::size_t>(header_length)] = kEndOfFile;
 
-    File file = File::open(host_path, HostFiles::create);
-    // A table open anywhere holds its lock: it is not emptied under its user.
+    // A file in use anywhere is not emptied under its user: the open denies
+    // all, and the lock meets a program that locks the whole file.
+    File file = File::open(host_path, HostFiles::create, true);
     file.lock(HostFiles::write_hold, EDB_CREATE);
     file.empty();
     file.write(h.data(), h.size(), 0);

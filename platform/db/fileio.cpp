@@ -139,14 +139,16 @@ HostFiles* use_host_files(HostFiles* files) {
     return was;
 }
 
-File File::open(const std::string& host_path, HostFiles::Mode mode) {
+File File::open(const std::string& host_path, HostFiles::Mode mode, bool deny_all) {
     File file;
     file.path_ = host_path;
+    file.writes_ = mode != HostFiles::read_only;
     int subcode = mode == HostFiles::create ? EDB_CREATE : EDB_OPEN;
     file.handle_ = dos::HeldHandle::take();
     if (!file.handle_) file.fail(subcode, 4);  // too many open files
     if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
-    dos::Sharing uses{.reads = true, .writes = mode != HostFiles::read_only};
+    dos::Sharing uses{.reads = true, .writes = mode != HostFiles::read_only, .denies_reads = deny_all,
+                      .denies_writes = deny_all};
     if (int err = host_files().share(file.fd_, uses)) file.fail(subcode, err);
     return file;
 }
@@ -156,7 +158,7 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::move(other.handle_)), fd_(other.fd_), path_(std::move(other.path_)) {
+    : handle_(std::move(other.handle_)), fd_(other.fd_), writes_(other.writes_), path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -165,6 +167,7 @@ File& File::operator=(File&& other) noexcept {
         if (fd_ >= 0) host_files().close(fd_);
         handle_ = std::move(other.handle_);
         fd_ = other.fd_;
+        writes_ = other.writes_;
         path_ = std::move(other.path_);
         other.fd_ = -1;
     }
@@ -272,12 +275,8 @@ void File::empty() const {
 }
 
 void File::lock(HostFiles::Hold how, int subcode) const {
+    if (!writes_) how = HostFiles::read_hold;
     if (int err = host_files().lock_range(fd_, 0, kRangeLocks, how)) fail(subcode, err == 33 ? 32 : err);
-    if (how == HostFiles::write_hold) deny(subcode);
-}
-
-void File::deny(int subcode) const {
-    if (int err = host_files().share(fd_, {.denies_reads = true, .denies_writes = true})) fail(subcode, err);
 }
 
 bool File::lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const {

@@ -18,9 +18,8 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->read_only_ = read_only;
     m->shared_ = shared && !read_only;
-    m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write);
     // The memo file of a table opened exclusively is as much its own.
-    if (!shared) m->file_.deny(EDB_OPEN);
+    m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write, !shared);
     m->file_size_ = m->file_.size_now();
     if (m->file_size_ < 4) m->file_.corrupt("memo file shorter than its header");
     return m;

@@ -194,9 +194,8 @@ void Ntx::write_header() {
 }
 
 std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool shared) {
-    File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only);
     // The index of a table opened exclusively is as much its own.
-    if (!shared) file.deny(EDB_OPEN);
+    File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only, !shared);
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
     if (shared) ntx->file_.lock_range_waiting(0, kRangeLocks, HostFiles::read_hold, EDB_OPEN);
     try {

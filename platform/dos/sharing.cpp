@@ -8,10 +8,10 @@ namespace gesterr::dos {
 namespace {
 
 constexpr off_t kMarkers = off_t(1) << 62;
-// The uses before the denials: what the common opens check (a read-write
-// use: both denials; deny all: both uses) is then one run of bytes, one
-// host call.
-enum Marker { kReads, kWrites, kDeniesReads, kDeniesWrites, kCount };
+// The writes, the reads, then the denials: what the common opens mark and
+// check (a read-write or a read-only use, alone or denying all) is then one
+// run of bytes, one host call each.
+enum Marker { kWrites, kReads, kDeniesReads, kDeniesWrites, kCount };
 
 unsigned bit(Marker m, bool on) { return on ? 1u << m : 0; }
 
@@ -70,7 +70,7 @@ int share(int fd, const Sharing& how) {
         // Another program's read lock over the whole file, which the host
         // reports before the markers behind it: it counts as one more
         // reader, which only an open that denies reading meets.
-        return first == kReads ? 32 : 0;
+        return first <= kReads && kReads < first + count ? 32 : 0;
     });
 }
 

@@ -27,7 +27,7 @@ struct Sharing {
 // Marks `how` on the open file description of `fd`, then checks the other
 // opens of the file against it. Each use and each denial is a read lock of
 // the open file description on a marker byte of its own, far past any data
-// (2^62 and on: the reads, the writes, the denied reads, the denied
+// (2^62 and on: the writes, the reads, the denied reads, the denied
 // writes), so that the work areas' locks below them never meet these. An
 // open that denies writing finds whoever holds the writes marker, and so
 // on. Returns 0 when nothing conflicts; the marks then stay until the

@@ -141,11 +141,12 @@ class File {
 public:
     // Takes the lowest free DOS handle, then opens the file as
     // HostFiles::open does and marks its uses (reading; writing too unless
-    // `read_only`), denying nothing (see HostFiles::share). Throws EDB_OPEN
-    // (EDB_CREATE with `create`) with DOS error 4 when the handle table is
-    // full, 32 when another open denies a use of this one, or the host's
-    // error.
-    static File open(const std::string& host_path, HostFiles::Mode mode);
+    // `read_only`), denying nothing, or every other open when `deny_all`
+    // (see HostFiles::share: one mark and one check, however many there
+    // are). Throws EDB_OPEN (EDB_CREATE with `create`) with DOS error 4 when
+    // the handle table is full, 32 when another open denies a use of this
+    // one or, with `deny_all`, uses the file at all, or the host's error.
+    static File open(const std::string& host_path, HostFiles::Mode mode, bool deny_all = false);
 
     File() = default;
     ~File();
@@ -169,15 +170,12 @@ public:
     void empty() const;
     // Takes the open's lock, `how` a read or a write hold on the bytes
     // below kRangeLocks: a shared or an exclusive open, which meets a lock
-    // that another program takes on the whole file. An exclusive one also
-    // denies every other open (deny()). Throws `subcode` (the open's or the
+    // that another program takes on the whole file (an exclusive open also
+    // denies all at its open, which meets those locks: on a file opened
+    // read-only, its hold is a read hold). Throws `subcode` (the open's or the
     // create's), with 32, a sharing violation, when another open holds a
-    // lock or uses the file in a way that conflicts.
+    // lock that conflicts.
     void lock(HostFiles::Hold how, int subcode) const;
-    // Keeps every other open of the file out, a handle of the run time's
-    // included, for as long as this one stays: deny all. Throws `subcode`
-    // with 32 when another open uses the file.
-    void deny(int subcode) const;
     // Takes or gives back a hold on a byte range: false when it cannot be
     // had.
     bool lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const;
@@ -198,6 +196,7 @@ public:
 private:
     dos::HeldHandle handle_;
     int fd_ = -1;
+    bool writes_ = false;  // opened for writing
     std::string path_;
 };
 
