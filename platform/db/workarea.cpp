@@ -85,6 +85,9 @@ struct Area {
 std::array<Area, kAreas + 1> g_areas;
 int g_selected = 1;
 bool g_neterr = false;
+// The relations of every area, counted so that closing an area looks for
+// relations into it only when there are some.
+std::size_t g_relations = 0;
 
 Area& current() { return g_areas[static_cast<std::size_t>(g_selected)]; }
 
@@ -408,8 +411,10 @@ void close(Area& a) {
     if (!a.used()) return;
     commit(a, "DBCLOSEAREA");
     int number = static_cast<int>(&a - g_areas.data());
-    for (auto& other : g_areas)
-        std::erase_if(other.relations, [number](const Relation& r) { return r.child == number; });
+    if (g_relations > 0)
+        for (auto& other : g_areas)
+            g_relations -= std::erase_if(other.relations, [number](const Relation& r) { return r.child == number; });
+    g_relations -= a.relations.size();
     a = Area{};
 }
 
@@ -1269,10 +1274,14 @@ void __DBSETREL(const Value& child, const Value& key, std::string_view text) {
         return;
     }
     a->relations.push_back(Relation{n, key, std::string(text)});
+    ++g_relations;
     follow(*a, Relation(a->relations.back()));
 }
 
-void __DBCLEARR() { current().relations.clear(); }
+void __DBCLEARR() {
+    g_relations -= current().relations.size();
+    current().relations.clear();
+}
 
 std::string DBRELATION(int n) {
     const auto& r = current().relations;

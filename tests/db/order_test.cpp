@@ -149,6 +149,16 @@ TEST_F(Ordered, RelationPositionsTheChild) {
     in_area(1, [&] { __DBSETREL("NOTES", key, "NOM"); });
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->GENCODE, EG_ARG);
+    // Closing the child drops the relation into it, and a table opened in
+    // its area is no child of NOTES.
+    in_area(1, [] { DBCLOSEAREA(); });
+    EXPECT_EQ(DBRELATION(), "");
+    EXPECT_EQ(DBRSELECT(), 0);
+    DBSELECTAREA(1);
+    ASSERT_TRUE(__DBUSE(false, {}, dos("GENS"), {}, false, false));
+    DBSELECTAREA("NOTES");
+    DBGOTO(2);
+    EXPECT_EQ(in_area(1, [] { return RECNO(); }), 1);
 }
 
 // Indexes made on a numeric field (negative values included) and on a date
