@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     auto index = Ntx::open(large, false);
     index->first();
     std::uint64_t depth = index->page_reads();
+    index.reset();  // an index opened so keeps other opens out
     // Each seek on a fresh open, so that only the root is in memory.
     std::mt19937 rng(7);
     std::uint64_t most = 0, total = 0;

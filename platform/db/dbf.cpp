@@ -60,9 +60,9 @@ std::unique_ptr<Table> Table::open(const std::string& host_path, Access access) 
 }
 
 void Table::read_header() {
-    // Measured under the open's lock. One read takes the header with the
+    // The size the open found; one read takes the header with the
     // descriptors of most tables.
-    std::uint64_t file_size = file_.size_now();
+    std::uint64_t file_size = file_.size_at_open();
     if (file_size < kHeaderSize + 1) file_.corrupt("file shorter than a table header");
     std::vector<unsigned char> block(static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kFirstBlockBytes)));
     std::size_t got = file_.read(block.data(), block.size(), 0);
@@ -116,8 +116,9 @@ void Table::read_header() {
     if (fields_.empty()) file_.corrupt("table without fields");
     if (offset != record_length_) file_.corrupt("record length does not match the fields");
     // Another process may have appended between the measure and the read
-    // of the count; it writes a record before it counts it, so a size
-    // measured after the count holds every record counted.
+    // of the count (before this open's lock, or beside a shared open); it
+    // writes a record before it counts it, so a size measured after the
+    // count holds every record counted.
     const std::uint64_t records_end = static_cast<std::uint64_t>(header_length_) +
                                       static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_);
     if (records_end > file_size && records_end > file_.size_now())

@@ -23,7 +23,7 @@ namespace {
 // interruption, locks of byte ranges held by the open file description.
 class NativeFiles final : public HostFiles {
 public:
-    int open(const std::string& path, Mode mode, int* fd) override {
+    int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) override {
         // O_NONBLOCK keeps a named pipe without a writer from holding the
         // open; it is refused below as soon as the type is known.
         int flags = mode == read_only ? O_RDONLY : mode == read_write ? O_RDWR : O_RDWR | O_CREAT;
@@ -33,6 +33,7 @@ public:
         // writes and the locks taken without waiting behave the same.
         struct stat st {};
         int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : 5;
+        *size = static_cast<std::uint64_t>(st.st_size);
         if (err != 0) {
             ::close(*fd);
             *fd = -1;
@@ -146,7 +147,7 @@ File File::open(const std::string& host_path, HostFiles::Mode mode, bool deny_al
     int subcode = mode == HostFiles::create ? EDB_CREATE : EDB_OPEN;
     file.handle_ = dos::HeldHandle::take();
     if (!file.handle_) file.fail(subcode, 4);  // too many open files
-    if (int err = host_files().open(host_path, mode, &file.fd_)) file.fail(subcode, err);
+    if (int err = host_files().open(host_path, mode, &file.fd_, &file.size_at_open_)) file.fail(subcode, err);
     dos::Sharing uses{.reads = true, .writes = mode != HostFiles::read_only, .denies_reads = deny_all,
                       .denies_writes = deny_all};
     if (int err = host_files().share(file.fd_, uses)) file.fail(subcode, err);
@@ -158,7 +159,11 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::move(other.handle_)), fd_(other.fd_), writes_(other.writes_), path_(std::move(other.path_)) {
+    : handle_(std::move(other.handle_)),
+      fd_(other.fd_),
+      size_at_open_(other.size_at_open_),
+      writes_(other.writes_),
+      path_(std::move(other.path_)) {
     other.fd_ = -1;
 }
 
@@ -167,6 +172,7 @@ File& File::operator=(File&& other) noexcept {
         if (fd_ >= 0) host_files().close(fd_);
         handle_ = std::move(other.handle_);
         fd_ = other.fd_;
+        size_at_open_ = other.size_at_open_;
         writes_ = other.writes_;
         path_ = std::move(other.path_);
         other.fd_ = -1;

@@ -20,7 +20,9 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read
     m->shared_ = shared && !read_only;
     // The memo file of a table opened exclusively is as much its own.
     m->file_ = File::open(host_path, read_only ? HostFiles::read_only : HostFiles::read_write, !shared);
-    m->file_size_ = m->file_.size_now();
+    // Opened after its table: a table open exclusively has no other writer
+    // left, and a shared memo file is measured again where it matters.
+    m->file_size_ = m->file_.size_at_open();
     if (m->file_size_ < 4) m->file_.corrupt("memo file shorter than its header");
     return m;
 }

@@ -201,7 +201,9 @@ std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool
     try {
         // The size is read under the hold: another process's update may have
         // grown the file since it was opened.
-        ntx->file_size_ = ntx->file_.size_now();
+        // A shared index is measured under its hold; an exclusive table's
+        // index has no other writer since the table was opened.
+        ntx->file_size_ = shared ? ntx->file_.size_now() : ntx->file_.size_at_open();
         // An index that an update left marked opens, so that it can be
         // rebuilt; every other use refuses it.
         ntx->broken_ = !ntx->read_header();

@@ -53,6 +53,13 @@ int share(int fd, const Sharing& how) {
     unsigned met = bit(kDeniesReads, how.reads) | bit(kDeniesWrites, how.writes) |
                    bit(kReads, how.denies_reads || how.empties) |
                    bit(kWrites, how.denies_writes || how.empties);
+    // An open that writes and denies all meets every other open: one
+    // write lock over every marker takes its marks and checks the others
+    // at once: a later open's marks are refused by it.
+    if (how.writes && how.denies_reads && how.denies_writes) {
+        struct flock lock = markers(F_WRLCK, 0, kCount);
+        return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : refusal(errno);
+    }
     // Marking first and checking after: of two opens that conflict, the
     // later to mark sees the other whatever the order of their checks.
     int answer = each_run(held, [fd](int first, int count) {

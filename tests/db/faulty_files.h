@@ -40,9 +40,9 @@ public:
     // The host path of the file whose call failed.
     const std::string& failed_path() const { return failed_path_; }
 
-    int open(const std::string& path, Mode mode, int* fd) override {
+    int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) override {
         if (hit(open_call, path)) return dos_error_;
-        int err = real().open(path, mode, fd);
+        int err = real().open(path, mode, fd, size);
         if (err == 0) paths_[*fd] = path;
         return err;
     }

@@ -30,8 +30,8 @@ public:
 
     bool hooked() const { return done_; }
 
-    int open(const std::string& path, Mode mode, int* fd) override {
-        int err = real().open(path, mode, fd);
+    int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) override {
+        int err = real().open(path, mode, fd, size);
         if (err == 0) paths_[*fd] = path;
         return err;
     }

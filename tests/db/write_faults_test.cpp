@@ -174,14 +174,14 @@ TEST_F(WriteFaults, EveryFailedCallRaisesItsErrorAndLeavesFilesThatOpen) {
          },
          {{FaultyFiles::truncate_call, 19}, {FaultyFiles::write_call, 19}, {FaultyFiles::write_call, 0}}},
         {"open and lock", 51, [this] { use(); },
-         {{FaultyFiles::open_call, 5}, {FaultyFiles::size_call, 5}, {FaultyFiles::lock_call, 32},
-          {FaultyFiles::share_call, 32}, {FaultyFiles::read_call, 30}}},
+         {{FaultyFiles::open_call, 5}, {FaultyFiles::lock_call, 32}, {FaultyFiles::share_call, 32},
+          {FaultyFiles::read_call, 30}}},
     };
     // A read fails as part of an open (a header) or after it (a record).
     const std::map<Call, std::set<double>> gencodes = {
         {FaultyFiles::write_call, {EG_WRITE}}, {FaultyFiles::truncate_call, {EG_CREATE}},
-        {FaultyFiles::open_call, {EG_OPEN}},   {FaultyFiles::size_call, {EG_OPEN}},
-        {FaultyFiles::lock_call, {EG_OPEN}},   {FaultyFiles::share_call, {EG_OPEN}},
+        {FaultyFiles::open_call, {EG_OPEN}},   {FaultyFiles::lock_call, {EG_OPEN}},
+        {FaultyFiles::share_call, {EG_OPEN}},
         {FaultyFiles::read_call, {EG_OPEN, EG_READ}}};
     int runs = 0;
     for (const auto& op : operations) {

@@ -20,9 +20,10 @@ public:
     enum Mode { read_only, read_write, create };
     virtual ~HostFiles() = default;
     // An existing regular file read-only or read-write, or with `create`
-    // read-write, made when missing (not emptied): *fd its descriptor. 5 for
-    // a folder, a device or a named pipe (which never blocks the open).
-    virtual int open(const std::string& path, Mode mode, int* fd) = 0;
+    // read-write, made when missing (not emptied): *fd its descriptor, *size
+    // its size as the open found it. 5 for a folder, a device or a named pipe
+    // (which never blocks the open).
+    virtual int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) = 0;
     // Up to n bytes at `at`; *got below n only where the file ends.
     virtual int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) = 0;
     // n bytes at `at`; *put below n when the disk took no more.
@@ -153,8 +154,11 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    // The file's size now, which other processes may have grown: measured
-    // after the open's lock is taken, never before. Throws EDB_READ.
+    // The size the open found. Another process may grow the file after it,
+    // until this one's marks or locks keep it out: a file shared with
+    // writers is measured again (size_now) under the lock that guards it.
+    std::uint64_t size_at_open() const { return size_at_open_; }
+    // The file's size now. Throws EDB_READ.
     std::uint64_t size_now() const;
 
     // Reads up to n bytes at offset `at`: returns the bytes read, fewer than
@@ -196,6 +200,7 @@ public:
 private:
     dos::HeldHandle handle_;
     int fd_ = -1;
+    std::uint64_t size_at_open_ = 0;
     bool writes_ = false;  // opened for writing
     std::string path_;
 };
