@@ -78,8 +78,8 @@ TEST_F(OpenCalls, FewAndFlatInDepth) {
         int most;
     };
     const Case cases[] = {
-        {dos("PLAT"), 11},
-        {dos("A/B/C/D/PROFOND"), 11},
+        {dos("PLAT"), 7},
+        {dos("A/B/C/D/PROFOND"), 7},
     };
     std::vector<int> counts;
     for (const auto& c : cases) {
