@@ -80,7 +80,8 @@ public:
     // never emptied). Programs that fail at the same moment write to the one
     // log: each report takes the log's exclusive lock, waiting for the others
     // up to ten seconds, and only then goes to the end, where an empty line
-    // ends the old content's last line. A lock that cannot be had leaves the
+    // ends the old content's last line (in a log this program created, only
+    // when another report came first). A lock that cannot be had leaves the
     // report unopened, with the lock violation (33) as its error.
     explicit OpenReport(const std::string& path) {
         bool created = false;
@@ -92,10 +93,11 @@ public:
             dos::set_last_error(33);
             return;
         }
-        if (!created) {
-            FSEEK(file.handle, 0, 2);
-            WRITE_LINE(file, "");
-        }
+        // A log created here may have taken another program's report
+        // before this one's lock: the end is where the report goes, after an
+        // empty line unless the log is still as this program made it.
+        const long end = FSEEK(file.handle, 0, 2);
+        if (!created || end > 0) WRITE_LINE(file, "");
     }
     ~OpenReport() { close(); }
     OpenReport(const OpenReport&) = delete;

@@ -119,7 +119,9 @@ int open_handle(std::string_view path, const Opening& how) {
         ::close(fd);
         return fail(refused);
     }
-    if (how.create && S_ISREG(st.st_mode)) {
+    // A file made new here is empty, and may already hold what another
+    // program wrote since: it is never emptied.
+    if (how.create && !how.only_new && S_ISREG(st.st_mode)) {
         // An empty file is left alone: on a journalling file system even a
         // truncation that changes nothing waits for the journal.
         if (st.st_size != 0 && ftruncate(fd, 0) != 0) {
