@@ -12,6 +12,7 @@ namespace gesterr {
 namespace {
 
 using test::expect_cell;
+using test::letters;
 
 // "W+/R, G+/R, R+/R, W+/R, N/R"
 constexpr test::Attrs kButton{0x4F, 0x4A, 0x4C, 0x4F, 0x40};
@@ -164,6 +165,68 @@ TEST_F(ErrorMsg, LongTextsAreCutAtTheEdgeOfTheRegion) {
     EXPECT_TRUE(untouched(3, 76));
     EXPECT_TRUE(untouched(18, 7));  // the fourteenth line falls outside
     expect_choice(1, false);
+}
+
+const std::string kSingle = "┌─┐│┘─└│"_cp;
+
+// Titles of every length from the empty one to the right edge of the saved
+// region: the title starts at column 35, and the top edge, corner and
+// shadow-free row 3 stand around it as drawn.
+TEST_F(ErrorMsg, TitlesOfEveryLengthStartAtColumn35) {
+    for (int len = 0; len <= 41; ++len) {
+        SCOPED_TRACE(testing::Message() << "title of " << len);
+        rec->waits.clear();
+        const std::string title = letters(len);
+        run({'s'}, four_, {}, title);
+        show(0);
+        expect_cell(3, 5, kSingle[0], kBox);
+        for (int c = 6; c <= 75; ++c) {
+            if (c >= 35 && c < 35 + len)
+                expect_cell(3, c, title[c - 35], kTitle);
+            else if (c < 73)
+                expect_cell(3, c, kSingle[1], kBox);
+            else if (c == 73)
+                expect_cell(3, c, kSingle[2], kBox);
+            else
+                EXPECT_TRUE(untouched(3, c)) << c;
+        }
+        EXPECT_TRUE(untouched(3, 76));
+    }
+}
+
+// Message lines of every length up to the region's right edge, from column
+// 7: the first line in its colour, the last one in the colour of the call to
+// choose; blanks after them up to the buttons, which cover columns 50 to 72;
+// the right edge at 73 and the shadow at 74 and 75 until a line reaches them.
+TEST_F(ErrorMsg, MessageLinesOfEveryLengthStartAtColumn7) {
+    for (int len = 0; len <= 69; ++len) {
+        SCOPED_TRACE(testing::Message() << "lines of " << len);
+        rec->waits.clear();
+        const std::string first = letters(len), last = letters(len, 'a');
+        run({'s'}, {first, "", "", last});
+        show(0);
+        const struct {
+            int row;
+            const std::string& text;
+            std::uint8_t attr;
+        } rows[] = {{5, first, kLine}, {8, last, kLast}};
+        for (const auto& r : rows) {
+            expect_cell(r.row, 5, kSingle[7], kBox);
+            expect_cell(r.row, 6, ' ', kBox);
+            for (int c = 7; c <= 75; ++c) {
+                if (c >= 50 && c <= 72) continue;
+                if (c < 7 + len)
+                    expect_cell(r.row, c, r.text[c - 7], r.attr);
+                else if (c < 50)
+                    expect_cell(r.row, c, ' ', kBox);
+                else if (c == 73)
+                    expect_cell(r.row, c, kSingle[3], kBox);
+                else
+                    expect_cell(r.row, c, pattern_char(r.row, c), 0x08);
+            }
+        }
+        for (int id = 1; id <= 4; ++id) expect_choice(id, false);
+    }
 }
 
 }  // namespace

@@ -79,6 +79,27 @@ TEST_F(WriteLine, BannersByTitleLength) {
     EXPECT_EQ(got[2], std::string(34, '-') + " Mémoire "_cp + std::string(34, '-'));
 }
 
+// Banners for titles of every length from 0 to 80: an odd title gets as
+// many dashes on each side as make 77 characters, an even one 78; a title
+// of 77 characters or more is written alone.
+TEST_F(WriteLine, BannersForTitlesOfEveryLength) {
+    auto title_of = [](int len) {
+        std::string t;
+        for (int i = 0; i < len; ++i) t += i % 9 == 4 ? "é"_cp[0] : static_cast<char>('a' + i % 26);
+        return t;
+    };
+    for (int len = 0; len <= 80; ++len) write_banner(report, title_of(len));
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 81u);
+    for (int len = 0; len <= 80; ++len) {
+        const std::string title = title_of(len);
+        const std::size_t whole = len >= 77 ? len : len % 2 == 1 ? 77 : 78;
+        const std::string dashes((whole - len) / 2, '-');
+        EXPECT_EQ(got[len], dashes + title + dashes) << "title of " << len;
+        EXPECT_EQ(got[len].size(), whole) << "title of " << len;
+    }
+}
+
 // A value copied into a line never ends it, nor hides what follows from a
 // reader that stops at 1Ah or NUL: those bytes and CR and LF are written as
 // their codes, every other byte as it is.

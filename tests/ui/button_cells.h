@@ -17,6 +17,14 @@ struct Attrs {
     std::uint8_t raised, hot, sunken, light, dark;
 };
 
+// A text of n characters that a shift of one cell shows: "ABC...Z" over
+// and over, or from `first`; none is a blank or a frame character.
+inline std::string letters(int n, char first = 'A') {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(first + i % 26);
+    return s;
+}
+
 inline void expect_cell(int r, int c, std::uint8_t ch, std::uint8_t attr) {
     EXPECT_EQ(screen::char_at(r, c), ch) << "char at " << r << ", " << c;
     EXPECT_EQ(screen::attr_at(r, c), attr) << "attribute at " << r << ", " << c;

@@ -9,6 +9,7 @@ namespace gesterr {
 namespace {
 
 using test::Attrs;
+using test::letters;
 constexpr Attrs kDefaults{0x1F, 0x1C, 0x19, 0x1F, 0x10};
 
 const std::string kFrame = "┌─┐│┘─└│"_cp;
@@ -84,6 +85,52 @@ TEST_F(Button, CaptionsMarksAndWidthsDrawRaisedAndSunken) {
         expect_button(10, 20, s.inner, shown, s.hot, true, kDefaults);
         disp(list, Value::array({"b"}), false);
         expect_button(10, 20, s.inner, shown, s.hot, false, kDefaults);
+    }
+}
+
+// Every caption length from 0 to 76 without a width, at column 1 (the right
+// edge at most at column 78, so that column 79 shows nothing drawn past it),
+// with the hot mark before each character, after the last one, or nowhere:
+// the inner width is the caption's length, the caption starts in the cell
+// after the left edge, and the k-th character, the hot letter, stands at
+// column c + k.
+TEST_F(Button, CaptionsOfEveryLengthFitTheirFrame) {
+    for (int len = 0; len <= 76; ++len)
+        for (int k = 0; k <= len + 1; ++k) {  // k = 0: no mark
+            SCOPED_TRACE(testing::Message() << "caption of " << len << ", hot position " << k);
+            const std::string caption = letters(len);
+            const std::string passed = k == 0 ? caption : caption.substr(0, k - 1) + "~" + caption.substr(k - 1);
+            paint();
+            Value list = Value::reference();
+            NEWBUTTON(list, 1, passed, Value(), 10, 1);
+            disp(list, Value(), Value(), true);
+            expect_button(10, 1, len, caption, k, false, kDefaults);
+            disp(list, Value::array({1}), true);
+            expect_button(10, 1, len, caption, k, true, kDefaults);
+        }
+}
+
+// Every width from 2 to 78 with captions of every length up to two past
+// its inner width, the hot mark in the middle: the inner width is the width
+// less the two edges, a longer caption is cut to it, and a hot letter that
+// the cut took away is not drawn.
+TEST_F(Button, EveryWidthCutsTheCaptionToItsInside) {
+    for (int width = 2; width <= 78; ++width) {
+        const int inner = width - 2;
+        for (int len = 0; len <= inner + 2; ++len) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", caption of " << len);
+            const std::string caption = letters(len);
+            const int mark = (len + 1) / 2;
+            const std::string passed =
+                mark == 0 ? caption : caption.substr(0, mark - 1) + "~" + caption.substr(mark - 1);
+            const std::string shown = caption.substr(0, std::min(len, inner));
+            const int hot = mark > inner ? 0 : mark;
+            paint();
+            Value list = Value::reference();
+            NEWBUTTON(list, 1, passed, Value(), 10, 1, width);
+            disp(list, Value(), Value(), true);
+            expect_button(10, 1, inner, shown, hot, false, kDefaults);
+        }
     }
 }
 

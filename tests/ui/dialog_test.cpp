@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace gesterr {
 namespace {
 
 using test::expect_cell;
+using test::letters;
 
 const std::string kDouble = "╔═╗║╝═╚║"_cp;
 const std::uint8_t kHalfLow = "▄"_cp[0], kHalfHigh = "▀"_cp[0];
@@ -342,6 +344,108 @@ TEST_F(Dialog, ALongTitleStaysOnTheTopEdge) {
     show(0);
     expect_text(9, 28, std::string(24, 'T'), kTitleAttr);
     EXPECT_TRUE(untouched(9, 52));
+}
+
+// Half of x, rounded down, as the box's layout takes every half.
+int half_down(int x) { return static_cast<int>(std::floor(x / 2.0)); }
+
+// The box of n lines whose longest has w characters, placed as the dialog's
+// layout says: centred when w is 20 or more, else 24 columns from 28.
+struct Box {
+    int top, left, bottom, right, W, H;
+};
+Box box_for(int n, int w) {
+    Box b{};
+    b.top = half_down(19 - n);
+    b.bottom = b.top + n + 4;
+    b.left = w >= 20 ? half_down(74 - w) : 28;
+    b.right = w >= 20 ? b.left + w + 3 : 51;
+    b.W = b.right - b.left;
+    b.H = half_down(b.W);
+    return b;
+}
+
+// Every title from the empty one to one as wide as the whole top edge,
+// corners included, on boxes of odd and even widths W: a title of L
+// characters starts at left + (W - L + 1) / 2, rounded down, and the top
+// edge stays whole on both sides of it.
+TEST_F(Dialog, TitlesOfEveryLengthAreCentredOnTheTopEdge) {
+    for (int w : {0, 19, 20, 21, 22, 23, 46, 47, 72, 73, 74}) {
+        const Box b = box_for(1, w);
+        for (int L = 0; L <= b.W + 1; ++L) {
+            SCOPED_TRACE(testing::Message() << "box width " << b.W << ", title of " << L);
+            rec->waits.clear();
+            const std::string title = letters(L);
+            run({K_ENTER}, notice(), lines_of({std::string(w, 'm')}), title, 1);
+            show(0);
+            const int from = b.left + half_down(b.W - L + 1);
+            for (int c = b.left; c <= b.right; ++c) {
+                if (c >= from && c < from + L)
+                    expect_cell(b.top, c, title[c - from], kTitleAttr);
+                else
+                    expect_cell(b.top, c, kDouble[c == b.left ? 0 : c == b.right ? 2 : 1], kFrameAttr);
+            }
+        }
+    }
+}
+
+// For every longest line from 0 to 74 characters, lines of every length up
+// to it: each fills the inside of the box from edge to edge, with
+// (W - 1 - length) / 2 blanks, rounded down, on its left and the rest on its
+// right; "  Ok  " stands at left - 2 + H on the row after the blank one.
+TEST_F(Dialog, LinesOfEveryLengthAreCentredInTheBox) {
+    for (int w = 0; w <= 74; ++w) {
+        for (int shortest = 0; shortest <= w; shortest += 18) {
+            std::vector<std::string> texts = {letters(w, 'a')};
+            for (int len = shortest; len <= std::min(w, shortest + 17); ++len) texts.push_back(letters(len));
+            const int n = static_cast<int>(texts.size());
+            const Box b = box_for(n, w);
+            SCOPED_TRACE(testing::Message() << "longest " << w << ", lines from " << shortest);
+            rec->waits.clear();
+            run({K_ENTER}, notice(), lines_of(texts), Value(), 1);
+            show(0);
+            for (int i = 1; i <= n; ++i) {
+                const std::string& text = texts[i - 1];
+                const int len = static_cast<int>(text.size());
+                const int from = b.left + 1 + half_down(b.W - 1 - len);
+                const int row = b.top + i;
+                expect_cell(row, b.left, kDouble[7], kFrameAttr);
+                expect_cell(row, b.right, kDouble[3], kFrameAttr);
+                for (int c = b.left + 1; c < b.right; ++c)
+                    expect_cell(row, c, c >= from && c < from + len ? text[c - from] : ' ', kLineAttr);
+            }
+            const int B = b.top + n + 2, X = b.left - 2 + b.H;
+            expect_text(B, b.left + 1, std::string(X - b.left - 1, ' '), kFrameAttr);
+            expect_text(B, X, "  Ok  ", kFaceAttr);
+            expect_cell(B, X + 6, kHalfLow, kShadeAttr);
+            expect_text(B, X + 7, std::string(b.right - X - 7, ' '), kFrameAttr);
+            expect_cell(B + 1, X, ' ', kFrameAttr);
+            expect_text(B + 1, X + 1, std::string(6, kHalfHigh), kShadeAttr);
+            expect_cell(B + 1, X + 7, ' ', kFrameAttr);
+        }
+    }
+}
+
+// "Oui" and "Non" on every box width: beside the edges while W is 25 or
+// less, around the middle H otherwise.
+TEST_F(Dialog, OuiAndNonOnEveryBoxWidth) {
+    for (int w = 0; w <= 74; ++w) {
+        const Box b = box_for(1, w);
+        const int oui = b.W <= 25 ? b.left + 3 : b.left + b.H - 10;
+        const int non = b.W <= 25 ? b.right - 9 : b.left + b.H + 4;
+        SCOPED_TRACE(testing::Message() << "longest " << w << ", box width " << b.W);
+        rec->waits.clear();
+        run({K_ENTER}, notice(), lines_of({std::string(w, 'm')}), Value(), 2);
+        show(0);
+        const int B = b.top + 3;
+        expect_text(B, b.left + 1, std::string(oui - b.left - 1, ' '), kFrameAttr);
+        expect_face(B, oui, "Oui");
+        expect_selection(B, oui, true);
+        expect_text(B, oui + 8, std::string(non - oui - 8, ' '), kFrameAttr);
+        expect_face(B, non, "Non");
+        expect_selection(B, non, false);
+        expect_text(B, non + 8, std::string(b.right - non - 8, ' '), kFrameAttr);
+    }
 }
 
 TEST(Shadow, DarkensTwoStripsAndKeepsTheCharacters) {
