@@ -44,8 +44,10 @@ bool dos_function(const Profile& p, Registers& r) {
         set_low(r.ax, static_cast<std::uint8_t>(p.current - 'A'));
         return true;
     case 0x30:
+        // From DOS 5 on, AL=01h asks for the version flags in BH (none: DOS
+        // is not in ROM) instead of the OEM number (FFh, Microsoft); serial 0.
+        r.bx = p.dos_major >= 5 && low(r.ax) == 0x01 ? 0x0000 : 0xFF00;
         r.ax = static_cast<std::uint16_t>(p.dos_minor << 8 | p.dos_major);
-        r.bx = 0xFF00;  // OEM Microsoft, serial 0
         r.cx = 0;
         return true;
     case 0x35: {
