@@ -4,6 +4,8 @@
 # make build  set up and build only
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  build and run the benchmarks
+# make fuzz FUZZ_SECONDS=S  build the fuzz targets and run each for S seconds
+#             (default 600), all at once, then print each one's last stats line
 # make install PREFIX=P  build, then install the libraries, public headers,
 #             machine profiles, table tool and CMake package under P
 
@@ -11,11 +13,12 @@ BUILD    ?= build
 SANBUILD ?= build-sanitize
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
+FUZZ_SECONDS ?= 600
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
             libncurses-dev tmux python3 python3-dbf python3-dbfread \
             libpng-dev zlib1g-dev console-data git libshp-dev pgdbf strace
 
-.PHONY: all setup build test demo sanitize bench install clean
+.PHONY: all setup build test demo sanitize bench fuzz install clean
 
 all: build
 
@@ -55,6 +58,23 @@ bench: build
 	$(BUILD)/bench/bench_demo
 	$(BUILD)/bench/bench_report
 	$(BUILD)/bench/bench_shared
+
+# One process per target; new inputs go to work/<target>, its output to
+# work/<target>.log and a crash to work/<target>-crash-*; a target that
+# stopped on a finding fails the run once all have ended.
+fuzz: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target fuzz_targets
+	@cd $(BUILD)/tests/fuzz && \
+	for t in *_fuzz; do \
+	  k=$${t%_fuzz}; mkdir -p work/$$k; \
+	  { ./$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	      -artifact_prefix=work/$$k- work/$$k seeds/$$k >work/$$k.log 2>&1; echo $$? >work/$$k.status; } & \
+	done; wait; failed=0; \
+	for t in *_fuzz; do \
+	  k=$${t%_fuzz}; \
+	  printf '%-10s %s\n' $$k "$$(grep -E '^#[0-9]+' work/$$k.log | tail -n 1)"; \
+	  if [ "$$(cat work/$$k.status)" != 0 ]; then echo "$$k: finding, see $(BUILD)/tests/fuzz/work/$$k.log"; failed=1; fi; \
+	done; exit $$failed
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -54,6 +54,85 @@ void area_seed(const fs::path& folder) {
     fs::remove_all(work);
 }
 
+// Write programs (see write_fuzz): a table of a 10-character text, a number
+// of 8 with 2 decimals and a memo, both indexes, then records appended and
+// filled, committed, indexed again, reopened shared and edited under lock.
+void write_seeds(const fs::path& folder) {
+    auto record = [](int r) {
+        std::string name = "K" + std::to_string(r * 37 % 23);
+        std::string op = {0, 2, 0, 0, static_cast<char>(name.size())};
+        op += name;
+        op += {2, 1, 0, 0, static_cast<char>(r - 10), static_cast<char>(r * 7)};
+        op += {2, 2, 0, static_cast<char>(25), static_cast<char>(r), static_cast<char>(r * 3)};
+        op += {2, 3, 0, static_cast<char>(r)};
+        op += {2, 4, 0, 12};
+        op += "memo of " + std::to_string(100 + r);
+        return op;
+    };
+    std::string fill = {9, 7, 2, 1, 3};
+    for (int r = 1; r <= 20; ++r) fill += record(r);
+    fill += {5, 13, 2, 14, 7, 3, 9, 7, 5, 10, 8, 0, 0, 2, 'K', '1', 1};
+    std::string shared = fill + std::string{15, 1, 11, 0, 2, 0, 0, 3, 'a', 'b', 'c', 12, 0, 2, 0, 0, 1, 'z', 15, 0};
+    std::string plain = {4, 3, 0, 0, 0, 0, 2, 0, 0, 2, 'a', 'b', 0, 2, 1, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 5};
+    const std::pair<const char*, std::string> programs[] = {{"fill", fill}, {"shared", shared}, {"plain", plain}};
+    for (const auto& [name, program] : programs) std::ofstream(folder / "write" / name, std::ios::binary) << program;
+}
+
+// Key scripts as the key script tests write them, good and bad.
+void keyscript_seeds(const fs::path& folder) {
+    const char* scripts[] = {"aZ1 ", "é╔", "{ENTER}{ESC}{TAB}{BS}", "{LEFT}{RIGHT}{UP}{DOWN}",
+                             "{HOME}{END}{PGUP}{PGDN}{INS}{DEL}", "{F1}{F2}{F5}{F10}", "{#271}{#-40}{#0}",
+                             "Q{WAIT}{ENTER}", "{{}", "{{ENTER}", "ab{FOO}", "ab{ENTER", "{#99999}", "a\xFF",
+                             "{INS}a{INS}{INS}"};
+    int number = 0;
+    for (const char* s : scripts) std::ofstream(folder / "keyscript" / (std::to_string(++number) + ".txt")) << s;
+}
+
+// Pictures of the TRANSFORM and input field tests, each over a value of its
+// kind (see picture_fuzz): the kind, the date format and decimals, the
+// value's bytes; the picture; keys typed.
+void picture_seeds(const fs::path& folder) {
+    auto number = [](double n) { return std::string(reinterpret_cast<const char*>(&n), sizeof n); };
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string{1, 0} + number(1234567), "999 999 999"}, {std::string{1, 0} + number(-5), "999"},
+        {std::string{1, 0} + number(1234.5), "9,999.99"},     {std::string{1, 0} + number(0.5), ".99"},
+        {std::string{1, 0} + number(0), "@Z 999"},            {std::string{1, 0} + number(42), "@B 9999"},
+        {std::string{1, 0} + number(7), ""},                  {std::string{0, 0} + "abc", "@!"},
+        {std::string{0, 0} + "abcd", "!X-X"},                 {std::string{0, 0} + "ab", "XXXX"},
+        {std::string{0, 0} + "abc", "@K"},                    {std::string{0, 0} + "abc", "--"},
+        {std::string{1, 0} + number(5), "9A9"},               {std::string{3, 0, 1}, "Y"},
+        {std::string{3, 0, 0}, "L"},                          {std::string{2, 1, 0x40, 0x4A, 0x25, 0}, ""},
+        {std::string{0, 0} + "(555) 123", "(999) 999-9999"},  {std::string{4, 0} + "note", "@! XXXX"},
+    };
+    int n = 0;
+    for (const auto& [value, picture] : cases)
+        std::ofstream(folder / "picture" / (std::to_string(++n) + ".bin"), std::ios::binary)
+            << fuzz::frame({value, picture, std::string{0, '7', 1, 'x', 2, '-'}});
+}
+
+// Values to describe (see formatvar_fuzz): each kind, a long text, a memo,
+// an array of three, an object with slots, an array holding itself.
+void formatvar_seeds(const fs::path& folder) {
+    double n = 42;
+    std::string number = std::string{1} + std::string(reinterpret_cast<const char*>(&n), sizeof n);
+    const std::string values[] = {
+        std::string{0},
+        number,
+        std::string{2, 5} + "texte",
+        std::string{2, static_cast<char>(255), 'x'},
+        std::string{3, 0x40, 0x4A, 0x25, 0},
+        std::string{4, 1},
+        std::string{5, 40} + std::string(40, 'm'),
+        std::string{6, 4} + "MAIN",
+        std::string{7, 3, 2, 1, 'a', 4, 0, 0, 0},
+        std::string{8, 5, 'E', 'R', 'R', 'O', 'R', 2, 2, 1, 'x', 4, 1},
+        std::string{7, 2, 0, 0, 1, 0},
+        std::string{9, 2, 3, 'a', 'b', 'c'},
+    };
+    int k = 0;
+    for (const auto& v : values) std::ofstream(folder / "formatvar" / (std::to_string(++k) + ".bin"), std::ios::binary) << v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +144,8 @@ int main(int argc, char** argv) {
     fs::create_directories(ntx);
     fs::create_directories(dbf);
     fs::create_directories(fs::path(argv[1]) / "keyexpr");
-    fs::create_directories(fs::path(argv[1]) / "area");
+    for (const char* kind : {"area", "write", "keyscript", "picture", "formatvar", "profile"})
+        fs::create_directories(fs::path(argv[1]) / kind);
     const char* expressions[] = {"NOM", "FIELD->NOM", "T->NOM", "UPPER(VILLE)+NOM", "STR(NAGE,3)",
                                  "DTOS(DNAISS)+SUBSTR(NOM,2,3)", "STRZERO(NSOLDE,10,2)",
                                  "PADL(ALLTRIM(NOM),8)+'x'", "DNAISS+1", "LACTIF",
@@ -99,6 +179,10 @@ int main(int argc, char** argv) {
         }
         table->write_header(2024, 5, 17);
         area_seed(argv[1]);
+        write_seeds(argv[1]);
+        keyscript_seeds(argv[1]);
+        picture_seeds(argv[1]);
+        formatvar_seeds(argv[1]);
     } catch (const Failure& f) {
         std::fprintf(stderr, "fuzz_seeds: %s %d %s\n", f.file.c_str(), f.dos_error, f.detail.c_str());
         return 1;
