@@ -63,9 +63,9 @@ void boot_from_text(std::string_view text, std::string_view file_name);
 // AH=88h extended KB, 17h AH=02h printer status, 21h functions 19h (current
 // drive of the profile), 30h (DOS version; BH the OEM number FFh, or from
 // DOS 5 on with AL=01h the version flags 00h; BL:CX serial 0), 35h
-// (vector from the vector table: ES:BX) and 36h (see disk_free), 2Fh AX=1000h SHARE check, 33h AX=0
-// mouse reset when a mouse driver is fitted, 67h AH=40h/46h when an
-// expanded-memory manager is present.
+// (vector from the vector table: ES:BX) and 36h (see disk_free), 2Fh
+// AX=1000h SHARE check, 33h AX=0 mouse reset when a mouse driver is fitted,
+// 67h AH=40h/46h when an expanded-memory manager is present.
 void int86(int n, Registers& r);
 
 // A service installed over interrupt n: returns true when it answered (the
