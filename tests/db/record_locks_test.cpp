@@ -183,28 +183,35 @@ TEST_F(RecordLocks, ChangesNeedTheLockOnASharedTableOnly) {
     struct Case {
         Open open;
         Lock lock;
+        bool held_elsewhere;  // another open holds the record's lock
         bool granted;  // the lock call's answer
         int gencode;   // 0: the change is stored
     };
     const Case cases[] = {
-        {shared, none, true, EG_UNLOCKED},         {shared, other_record, true, EG_UNLOCKED},
-        {shared, rlock, true, 0},                  {shared, dbrlock, true, 0},
-        {shared, flock, true, 0},                  {exclusive, none, true, 0},
-        {exclusive, rlock, true, 0},               {exclusive, flock, true, 0},
-        {read_only_shared, none, true, EG_READONLY},  {read_only_shared, rlock, true, EG_READONLY},
-        {read_only_shared, flock, true, EG_READONLY}, {read_only_exclusive, rlock, true, EG_READONLY},
+        {shared, none, false, true, EG_UNLOCKED},           {shared, other_record, false, true, EG_UNLOCKED},
+        {shared, rlock, false, true, 0},                    {shared, dbrlock, false, true, 0},
+        {shared, flock, false, true, 0},                    {shared, rlock, true, false, EG_UNLOCKED},
+        {shared, flock, true, false, EG_UNLOCKED},          {exclusive, none, false, true, 0},
+        {exclusive, rlock, false, true, 0},                 {exclusive, flock, false, true, 0},
+        {read_only_shared, none, false, true, EG_READONLY}, {read_only_shared, rlock, false, true, EG_READONLY},
+        {read_only_shared, rlock, true, true, EG_READONLY}, {read_only_shared, dbrlock, true, true, EG_READONLY},
+        {read_only_shared, flock, true, true, EG_READONLY}, {read_only_exclusive, rlock, false, true, EG_READONLY},
     };
     const char* opens[] = {"shared", "exclusive", "read-only shared", "read-only exclusive"};
     const char* locks[] = {"no lock", "another record's lock", "RLOCK", "DBRLOCK", "FLOCK"};
     for (const Change& change : changes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(change.name) + ", " + opens[c.open] + ", " + locks[c.lock]);
+            SCOPED_TRACE(std::string(change.name) + ", " + opens[c.open] + ", " + locks[c.lock] +
+                         (c.held_elsewhere ? ", the record locked elsewhere" : ""));
             db::close_all();
             errors.clear();
             std::string before = on_disk(change.recno);
             ASSERT_TRUE(open(c.open == shared || c.open == read_only_shared,
                              c.open == read_only_shared || c.open == read_only_exclusive));
             OtherOpen other(host("LOCKS.DBF"));
+            if (c.held_elsewhere) {
+                ASSERT_TRUE(other.lock(change.recno));
+            }
             DBGOTO(change.recno);
             bool granted = c.lock == none           ? true
                            : c.lock == other_record ? DBRLOCK(1)
