@@ -65,7 +65,7 @@ void write_seeds(const fs::path& folder) {
         op += {2, 1, 0, 0, static_cast<char>(r - 10), static_cast<char>(r * 7)};
         op += {2, 2, 0, static_cast<char>(25), static_cast<char>(r), static_cast<char>(r * 3)};
         op += {2, 3, 0, static_cast<char>(r)};
-        op += {2, 4, 0, 12};
+        op += {2, 4, 0, 11};
         op += "memo of " + std::to_string(100 + r);
         return op;
     };

@@ -119,8 +119,8 @@ public:
     }
 
     // What a put that raised no error must read back: a text padded to the
-    // width, a number to its decimals (when it fits), the very date,
-    // logical or memo.
+    // width, a number to its decimals (when it fits), the very date or
+    // logical, the memo up to its end mark.
     void check_put(int f, const Value& put, const Value& got) const {
         if (put.type() != (f == kText ? 'C' : f == kNumber ? 'N' : f == kDate ? 'D' : f == kLogical ? 'L' : 'M'))
             return;
@@ -141,9 +141,13 @@ public:
             }
             break;
         }
+        case kMemo:
+            // The memo file ends a memo with the byte 1Ah, so a memo reads
+            // back cut before its first one.
+            if (!got.is_memo() || got.text() != put.text().substr(0, put.text().find('\x1A'))) __builtin_trap();
+            break;
         default:
-            if (!put.exactly_equals(got) && !(f == kMemo && got.is_memo() && got.text() == put.text()))
-                __builtin_trap();
+            if (!put.exactly_equals(got)) __builtin_trap();
         }
     }
 
