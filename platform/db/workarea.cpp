@@ -918,7 +918,9 @@ void FIELDPUT(int n, const Value& v) {
     const auto& f = a->table->fields()[static_cast<std::size_t>(n - 1)];
     const Value& value = v.deref();
     if (f.type == 'M') {
-        if (!value.is_text() && !value.is_memo()) {
+        // The byte 1Ah ends a memo in its file: a text holding it would read
+        // back cut short, and is refused whole.
+        if ((!value.is_text() && !value.is_memo()) || value.text().find('\x1A') != std::string::npos) {
             fail(EG_DATATYPE, EDB_DATATYPE, op);
             return;
         }

@@ -79,7 +79,8 @@ void DBSKIP(int n = 1);
 
 // Field n (1 to FCOUNT()) of the current record: text, number, date,
 // logical or memo; NIL out of range. FIELDPUT raises a data type or width
-// error, storing nothing, when the value does not suit the field; on the
+// error, storing nothing, when the value does not suit the field (a memo
+// holding the byte 1Ah, which ends a memo in its file, included); on the
 // phantom record it stores nothing. FIELDPUT, DBAPPEND, DBDELETE and
 // DBRECALL raise a read-only error (EG_READONLY) on a table opened read-only.
 Value FIELDGET(int n);

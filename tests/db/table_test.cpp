@@ -228,13 +228,17 @@ TEST_F(TablesTest, EmptyTableIsAtBothEnds) {
 }
 
 TEST_F(TablesTest, FieldWritesRefusedWithTheirError) {
-    make_table("T", {Value::array({"N", "N", 5, 1}), Value::array({"C", "C", 4, 0})}, {{1.5, "ab"}});
+    make_table("T", {Value::array({"N", "N", 5, 1}), Value::array({"C", "C", 4, 0}), Value::array({"M", "M", 10, 0})},
+               {{1.5, "ab", Memo{"note"}}});
     struct Case {
         int field;
         Value value;
         int gencode;
     };
-    const Case cases[] = {{1, "texte", EG_DATATYPE}, {1, 123456.0, EG_DATAWIDTH}, {2, 12, EG_DATATYPE}};
+    // A memo holding 1Ah, the byte that ends a memo in its file, would read
+    // back cut short.
+    const Case cases[] = {{1, "texte", EG_DATATYPE}, {1, 123456.0, EG_DATAWIDTH}, {2, 12, EG_DATATYPE},
+                          {3, Memo{std::string("avant\x1A apres")}, EG_DATATYPE}, {3, std::string("\x1A"), EG_DATATYPE}};
     for (const auto& c : cases) {
         errors.clear();
         FIELDPUT(c.field, c.value);
@@ -242,6 +246,7 @@ TEST_F(TablesTest, FieldWritesRefusedWithTheirError) {
         EXPECT_EQ(errors[0]->GENCODE, c.gencode);
     }
     EXPECT_EQ(FIELDGET(1).num(), 1.5);
+    EXPECT_EQ(FIELDGET(3).text(), "note");
     DBCLOSEALL();
     ASSERT_TRUE(__DBUSE(true, {}, dos("T"), {}, {}, true));
     errors.clear();

@@ -120,7 +120,7 @@ public:
 
     // What a put that raised no error must read back: a text padded to the
     // width, a number to its decimals (when it fits), the very date or
-    // logical, the memo up to its end mark.
+    // logical, the very memo.
     void check_put(int f, const Value& put, const Value& got) const {
         if (put.type() != (f == kText ? 'C' : f == kNumber ? 'N' : f == kDate ? 'D' : f == kLogical ? 'L' : 'M'))
             return;
@@ -142,9 +142,8 @@ public:
             break;
         }
         case kMemo:
-            // The memo file ends a memo with the byte 1Ah, so a memo reads
-            // back cut before its first one.
-            if (!got.is_memo() || got.text() != put.text().substr(0, put.text().find('\x1A'))) __builtin_trap();
+            // A memo holding 1Ah, which ends a memo in its file, is refused.
+            if (!got.is_memo() || got.text() != put.text()) __builtin_trap();
             break;
         default:
             if (!put.exactly_equals(got)) __builtin_trap();
