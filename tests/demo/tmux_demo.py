@@ -175,22 +175,5 @@ def run(demo, c):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in RUNS:
-        print("usage: tmux_demo.py DEMO RUN; runs: " + " ".join(RUNS), file=sys.stderr)
-        return 1
-    if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        return 77
-    name = sys.argv[2]
-    try:
-        run(os.path.abspath(sys.argv[1]), RUNS[name])
-    except tmux_test.Failure as e:
-        print("FAIL demo %s: %s" % (name, e))
-        return 1
-    print("ok demo " + name)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tmux_test.run_named_case("tmux_demo.py", RUNS, run))

@@ -112,31 +112,10 @@ def run(program, c):
         check_table(copy, work)
     finally:
         pane.close()
-        pid = pane.file("pid")
-        if pid and pane.file("code") is None:
-            try:
-                os.kill(int(pid), signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        if pane.file("code") is None:
+            pane.kill_program()
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print("usage: exit_tmux.py PROGRAM CASE; cases: " + " ".join(CASES), file=sys.stderr)
-        return 1
-    if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        return 77
-    name = sys.argv[2]
-    try:
-        run(os.path.abspath(sys.argv[1]), CASES[name])
-    except tmux_test.Failure as e:
-        print("FAIL exit %s: %s" % (name, e))
-        return 1
-    print("ok exit " + name)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tmux_test.run_named_case("exit_tmux.py", CASES, run))

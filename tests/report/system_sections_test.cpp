@@ -10,7 +10,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using SystemSection = SectionLines;
-using EnvironmentSection = SectionLines;
+// The section of an environment of one string between two others: the line
+// that string gives, "" when the section is not the six lines it should be.
+class EnvironmentSection : public SectionLines {
+protected:
+    std::string line_of(const std::string& entry) {
+        start();
+        dos::set_environment({"HOME=C:\\", entry, "TERM=ansi"});
+        dos_environment_section(report_);
+        const Lines lines = written();
+        if (lines.size() != 6 || lines[2] != "  + HOME=C:\\" || lines[4] != "  + TERM=ansi") return "";
+        return lines[3];
+    }
+};
 using SettingsSection = SectionLines;
 using ScreenSection = SectionLines;
 
@@ -210,16 +222,7 @@ TEST_F(EnvironmentSection, SecretValuesAreMasked) {
         {"SITE=http://user:@host", "SITE=http://user:@host"},
         {"SITE=mailto:user:x@host", "SITE=mailto:user:x@host"},
     };
-    for (const auto& c : cases) {
-        start();
-        dos::set_environment({"HOME=C:\\", c.entry, "TERM=ansi"});
-        dos_environment_section(report_);
-        const Lines lines = written();
-        ASSERT_EQ(lines.size(), 6u) << c.entry;
-        EXPECT_EQ(lines[2], "  + HOME=C:\\");
-        EXPECT_EQ(lines[3], std::string("  + ") + c.shown) << c.entry;
-        EXPECT_EQ(lines[4], "  + TERM=ansi");
-    }
+    for (const auto& c : cases) EXPECT_EQ(line_of(c.entry), std::string("  + ") + c.shown) << c.entry;
 }
 
 // No string forges a line, nor hides the rest from a DOS-style reader:
@@ -238,15 +241,7 @@ TEST_F(EnvironmentSection, NoStringForgesALine) {
         {"DB_PASS=x\r\ny", "DB_PASS=********"},
         {"URL=http://u:p\r\nq@h", "URL=http://u:********@h"},
     };
-    for (const Case& c : cases) {
-        start();
-        dos::set_environment({"HOME=C:\\", c.entry, "TERM=ansi"});
-        dos_environment_section(report_);
-        const Lines lines = written();
-        ASSERT_EQ(lines.size(), 6u) << c.shown;
-        EXPECT_EQ(lines[3], std::string("  + ") + c.shown);
-        EXPECT_EQ(lines[4], "  + TERM=ansi");
-    }
+    for (const Case& c : cases) EXPECT_EQ(line_of(c.entry), std::string("  + ") + c.shown);
     EXPECT_EQ(GET_ENV().at(2).text(), cases[std::size(cases) - 1].entry) << "the probe gives the string whole";
 }
 

@@ -120,6 +120,16 @@ class Pane:
         with open(path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def kill_program(self):
+        """Ends the program the pane started, when it is still there: nothing
+        else ends one that missed its hang-up."""
+        pid = self.file("pid")
+        if pid:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
         # kill-server leaves the socket file behind in tmux's folder.
@@ -233,14 +243,28 @@ def run_case(sample, c):
     finally:
         pane.close()
         if c.get("hang_up"):
-            # Nothing else ends a sample that ignores SIGHUP and missed the hang-up.
-            pid = pane.file("pid")
-            if pid:
-                try:
-                    os.kill(int(pid), signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            pane.kill_program()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def run_named_case(script, cases, run):
+    """The main of a script that runs one case of `cases`, named by its
+    second argument, with run(program, case): 0 when it passes, 1 when it
+    fails, 77 (skipped) without tmux."""
+    if len(sys.argv) != 3 or sys.argv[2] not in cases:
+        print("usage: %s PROGRAM CASE; cases: %s" % (script, " ".join(cases)), file=sys.stderr)
+        return 1
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    name = sys.argv[2]
+    try:
+        run(os.path.abspath(sys.argv[1]), cases[name])
+    except Failure as e:
+        print("FAIL %s %s: %s" % (script, name, e))
+        return 1
+    print("ok %s %s" % (script, name))
+    return 0
 
 
 def main():
