@@ -78,10 +78,10 @@ Value DEF_ERROR(const ErrorRef& e) {
         frame.here(); RAPPORT_ERREUR(e, dos_texts, generic_texts, entry);
     }
 
-    // Resolved without asking: an open error (21) on a file the run time
-    // flagged as a network error takes its default; a zero divisor (5) gives 0.
-    if (e->GENCODE == 21 && NETERR() && e->CANDEFAULT) return false;
-    if (e->GENCODE == 5) return 0;
+    // Resolved without asking: an open error on a file the run time flagged
+    // as a network error takes its default; a zero divisor gives 0.
+    if (e->GENCODE == double{EG_OPEN} && NETERR() && e->CANDEFAULT) return false;
+    if (e->GENCODE == double{EG_ZERODIV}) return 0;
 
     const bool saved_cancel = SETCANCEL(false);
     const std::vector<std::string> lines = message_lines(*e, dos_texts, generic_texts);

@@ -7,23 +7,23 @@ namespace gesterr {
 TextTable dos_error_table() {
     const std::string reserved = "Réservé"_cp;
     TextTable t = {
-        "Numéro de fonction incorrect"_cp,               // 1
-        "Fichier introuvable"_cp,
-        "Chemin introuvable"_cp,
-        "Trop de fichiers ouverts"_cp,
-        "Accés refusé"_cp,                               // 5: this spelling, unlike 65
-        "Handle incorrect"_cp,
+        "Numéro de fonction incorrect"_cp,               // 1 dos::kInvalidFunction
+        "Fichier introuvable"_cp,                        // 2 dos::kFileNotFound
+        "Chemin introuvable"_cp,                         // 3 dos::kPathNotFound
+        "Trop de fichiers ouverts"_cp,                   // 4 dos::kTooManyOpenFiles
+        "Accés refusé"_cp,                               // 5 dos::kAccessDenied: this spelling, unlike 65
+        "Handle incorrect"_cp,                           // 6 dos::kInvalidHandle
         "Blocs de contrôle mémoire détruits"_cp,
-        "Mémoire insuffisante"_cp,
+        "Mémoire insuffisante"_cp,                       // 8 dos::kNotEnoughMemory
         "Adresse de zone mémoire incorrecte"_cp,
         "Environnement incorrect"_cp,                    // 10
-        "Format incorrect"_cp,
-        "Code d'accés incorrect"_cp,
+        "Format incorrect"_cp,                           // 11 dos::kBadFormat
+        "Code d'accés incorrect"_cp,                     // 12 dos::kInvalidAccessCode
         "Données non valides"_cp,
         reserved,
-        "Référence de disque incorrecte"_cp,             // 15
+        "Référence de disque incorrecte"_cp,             // 15 dos::kInvalidDrive
         "Tentative de destruction du répertoire courant"_cp,
-        "Périphérique différent"_cp,
+        "Périphérique différent"_cp,                     // 17 dos::kNotSameDevice
         "Plus de fichiers à rechercher"_cp,
         "Tentative d'écriture sur disquette protégée"_cp,
         "Unité inconnue"_cp,                             // 20
@@ -31,15 +31,15 @@ TextTable dos_error_table() {
         "Commande non valide"_cp,
         "Erreur de données (CRC)"_cp,
         "Longueur de structure incorrecte"_cp,
-        "Erreur de recherche sur fichier"_cp,            // 25
+        "Erreur de recherche sur fichier"_cp,            // 25 dos::kSeekError
         "Type de support non valide"_cp,
         "Secteur introuvable"_cp,
         "Plus de papier dans l'Imprimante"_cp,
-        "Erreur d'écriture"_cp,
-        "Erreur de lecture"_cp,                          // 30
-        "Défaillance générale"_cp,
-        "Violation des règles de partage"_cp,
-        "Violation des règles de verrouillage"_cp,
+        "Erreur d'écriture"_cp,                          // 29 dos::kWriteFault
+        "Erreur de lecture"_cp,                          // 30 dos::kReadFault
+        "Défaillance générale"_cp,                       // 31 dos::kGeneralFailure
+        "Violation des règles de partage"_cp,            // 32 dos::kSharingViolation
+        "Violation des règles de verrouillage"_cp,       // 33 dos::kLockViolation
         "Changement de disque non valide"_cp,
         "FCB non disponible"_cp,                         // 35
         "Dépassement du tampon partagé"_cp,
@@ -72,14 +72,14 @@ TextTable dos_error_table() {
     });
     t.resize(79, reserved);                              // 73 to 79
     t.insert(t.end(), {
-        "Fichier existant"_cp,                           // 80
+        "Fichier existant"_cp,                           // 80 dos::kFileExists
         reserved,
         "Impossible de créer un répertoire"_cp,
         "Echec au niveau de INT 24H"_cp,
         "Trop de redirections"_cp,
         "Redirection répétée"_cp,                        // 85
         "Mot de passe invalide"_cp,
-        "Paramètre non valide"_cp,
+        "Paramètre non valide"_cp,                       // 87 dos::kInvalidParameter
         "Erreur d'écriture réseau"_cp,                   // 88
     });
     return t;

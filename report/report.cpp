@@ -1,7 +1,5 @@
 #include "report/report.h"
 
-#include <cmath>
-
 #include "platform/dos/dos.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
@@ -90,7 +88,7 @@ public:
         if (file.handle == -1) return;
         if (!dos::lock_region(file.handle, 0, kWholeLog, kLockWait)) {
             close();
-            dos::set_last_error(33);
+            dos::set_last_error(dos::kLockViolation);
             return;
         }
         // A log created here may have taken another program's report
@@ -126,12 +124,6 @@ void write_header(ReportFile& report) {
 void write_trailer(ReportFile& report) { WRITE_LINE(report, REPLICATE("*", 61) + " Fin du rapport *"); }
 
 }  // namespace
-
-std::string table_text(const TextTable& table, double code) {
-    if (!(code >= 1 && code <= static_cast<double>(table.size())) || std::floor(code) != code)
-        return "";
-    return table[static_cast<std::size_t>(code) - 1];
-}
 
 std::vector<std::string> closing_notice(const std::string& path, bool opened, int failure,
                                         const TextTable& dos_texts) {

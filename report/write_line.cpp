@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/dos/errors.h"
 #include "platform/dos/files.h"
 #include "platform/rt/text.h"
 
@@ -20,7 +21,7 @@ void write_whole(ReportFile& report, const std::string& line) {
     int failure = FERROR();
     if (failure == 0) {
         const int written = FWRITE(report.handle, line);
-        if (written < static_cast<int>(line.size())) failure = FERROR() != 0 ? FERROR() : 29;
+        if (written < static_cast<int>(line.size())) failure = FERROR() != 0 ? FERROR() : dos::kWriteFault;
     }
     if (failure != 0 && report.first_failure == 0) report.first_failure = failure;
 }

@@ -102,7 +102,7 @@ std::string base_name(std::string_view name) {
 std::string host_of(std::string_view dos_name, int subcode) {
     int err = 0;
     std::string host = dos::host_path(dos_name, &err);
-    if (host.empty() || err != 0) throw db::Failure{subcode, err ? err : 3, std::string(dos_name), ""};
+    if (host.empty() || err != 0) throw db::Failure{subcode, err ? err : dos::kPathNotFound, std::string(dos_name), ""};
     return host;
 }
 

@@ -152,7 +152,7 @@ const char* Table::fetch(std::uint32_t n) {
             // A record starts with its delete flag, never a zero byte, unless
             // the file was cut short and the map reads zeros past its end.
             if (!map_.read(copy_.data(), at, copy_.size()) || (copy_[0] == '\0' && file_.size_now() < end))
-                file_.fail(EDB_READ, 30);  // read fault
+                file_.fail(EDB_READ, dos::kReadFault);
             return copy_.data();
         }
     }
@@ -164,7 +164,7 @@ const char* Table::fetch(std::uint32_t n) {
     std::uint32_t take = std::min(per_block, count_ - n + 1);
     cache_.resize(static_cast<std::size_t>(take) * record_length_);
     cached_ = 0;
-    if (file_.read(cache_.data(), cache_.size(), at) < cache_.size()) file_.fail(EDB_READ, 30);  // read fault
+    if (file_.read(cache_.data(), cache_.size(), at) < cache_.size()) file_.fail(EDB_READ, dos::kReadFault);
     first_cached_ = n;
     cached_ = take;
     return cache_.data();
@@ -180,7 +180,7 @@ void Table::read_ahead(std::uint32_t n) const {
 }
 
 void Table::write(std::uint32_t n, const char* bytes) {
-    if (read_only_) file_.fail(EDB_WRITE, 5);
+    if (read_only_) file_.fail(EDB_WRITE, dos::kAccessDenied);
     if (n < 1 || n > count_ + 1) file_.corrupt("record number out of range");
     // A record counted already is written within its own bytes: another
     // process may have appended after it since this one read the count, so
@@ -206,7 +206,7 @@ void Table::write(std::uint32_t n, const char* bytes) {
 }
 
 void Table::write_header(int year, int month, int day) {
-    if (read_only_) file_.fail(EDB_WRITE, 5);
+    if (read_only_) file_.fail(EDB_WRITE, dos::kAccessDenied);
     unsigned char h[4];
     h[0] = version_;
     header_date(h, year, month, day);

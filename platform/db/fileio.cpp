@@ -32,7 +32,7 @@ public:
         // The flag stays: it changes nothing for a regular file, where reads,
         // writes and the locks taken without waiting behave the same.
         struct stat st {};
-        int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : 5;
+        int err = ::fstat(*fd, &st) != 0 ? dos::error_from_errno(errno) : S_ISREG(st.st_mode) ? 0 : dos::kAccessDenied;
         *size = static_cast<std::uint64_t>(st.st_size);
         if (err != 0) {
             ::close(*fd);
@@ -92,7 +92,7 @@ public:
             range.l_type = F_RDLCK;
             taken = ::fcntl(fd, F_OFD_SETLK, &range);
         }
-        if (taken != 0) return errno == EAGAIN || errno == EACCES ? 33 : dos::error_from_errno(errno);
+        if (taken != 0) return errno == EAGAIN || errno == EACCES ? dos::kLockViolation : dos::error_from_errno(errno);
         if (!stands_in) return 0;
         // Refused when another open holds any lock on the bytes, which a
         // write lock would meet.
@@ -101,7 +101,7 @@ public:
         if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK) return 0;
         range.l_type = F_UNLCK;
         ::fcntl(fd, F_OFD_SETLK, &range);
-        return 33;
+        return dos::kLockViolation;
     }
 
     int share(int fd, const dos::Sharing& how) override { return dos::share(fd, how); }
@@ -197,7 +197,7 @@ std::size_t File::read(void* to, std::size_t n, std::uint64_t at) const {
 void File::write(const void* from, std::size_t n, std::uint64_t at) const {
     std::size_t put = 0;
     if (int err = host_files().write_at(fd_, from, n, at, &put)) fail(EDB_WRITE, err);
-    if (put < n) fail(EDB_WRITE, 29);  // the disk took no more: a write fault
+    if (put < n) fail(EDB_WRITE, dos::kWriteFault);  // the disk took no more
 }
 
 FileMap File::map(std::uint64_t bytes) const {
@@ -282,7 +282,7 @@ void File::empty() const {
 
 void File::lock(HostFiles::Hold how, int subcode) const {
     if (!writes_) how = HostFiles::read_hold;
-    if (int err = host_files().lock_range(fd_, 0, kRangeLocks, how)) fail(subcode, err == 33 ? 32 : err);
+    if (int err = host_files().lock_range(fd_, 0, kRangeLocks, how)) fail(subcode, err == dos::kLockViolation ? dos::kSharingViolation : err);
 }
 
 bool File::lock_range(std::uint64_t at, std::uint64_t length, HostFiles::Hold hold) const {

@@ -59,7 +59,7 @@ std::string MemoFile::read(std::uint32_t block) {
     char buf[kBlock * 8];
     while (text.size() < kMemoLimit && (at < file_size_ || (measure_again() && at < file_size_))) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, file_size_ - at));
-        if (file_.read(buf, n, at) < n) file_.fail(EDB_READ, 30);  // read fault
+        if (file_.read(buf, n, at) < n) file_.fail(EDB_READ, dos::kReadFault);
         if (const void* end = std::memchr(buf, kEnd, n)) {
             text.append(buf, static_cast<std::size_t>(static_cast<const char*>(end) - buf));
             break;
@@ -108,7 +108,7 @@ std::uint64_t MemoFile::next_block() {
 }
 
 std::uint32_t MemoFile::append(const std::string& text) {
-    if (read_only_) file_.fail(EDB_WRITE, 5);
+    if (read_only_) file_.fail(EDB_WRITE, dos::kAccessDenied);
     std::optional<AllocationLock> lock;
     if (shared_) lock.emplace(file_);
     std::uint64_t block = next_block();
@@ -116,7 +116,7 @@ std::uint32_t MemoFile::append(const std::string& text) {
     // The last block is filled out so that the file stays a whole number of
     // blocks, as readers that read block by block expect.
     std::uint64_t blocks = (text.size() + 2 + kBlock - 1) / kBlock;
-    if (block + blocks > 0xFFFFFFFFu) file_.fail(EDB_WRITE, 29);  // the block numbers are full: as a full disk
+    if (block + blocks > 0xFFFFFFFFu) file_.fail(EDB_WRITE, dos::kWriteFault);  // the block numbers are full: as a full disk
     std::string out = text;
     out.append(2, kEnd);
     out.resize(static_cast<std::size_t>(blocks * kBlock), '\0');

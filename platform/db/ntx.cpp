@@ -601,7 +601,7 @@ std::string Ntx::key() const {
 // --- Updates -------------------------------------------------------------
 
 void Ntx::require_writable() const {
-    if (!writable_) file_.fail(EDB_WRITE, 5);
+    if (!writable_) file_.fail(EDB_WRITE, dos::kAccessDenied);
 }
 
 void Ntx::write_node(std::uint32_t offset, const Node& node) {

@@ -61,7 +61,7 @@ bool __DBUSE(bool new_area, const Value& driver, std::string_view file, const Va
             break;
         } catch (const db::Failure& f) {
             fresh.table.reset();
-            if (f.dos_error == 32) g_neterr = true;
+            if (f.dos_error == dos::kSharingViolation) g_neterr = true;
             if (!retry_open(error, f, op)) return false;
         }
     }

@@ -1,10 +1,13 @@
 // DOS personality over the host file system: drive letters mapped to host
 // folders, DOS-form paths both ways, the DOS handle table and the last file
-// error. Nothing here throws; failures set the last error to a DOS number.
+// error. Nothing here throws; failures set the last error to a DOS error
+// (errors.h names them).
 // drives.h, files.h and environment.h hold the run time's services.
 #pragma once
 #include <string>
 #include <string_view>
+
+#include "platform/dos/errors.h"
 
 namespace gesterr::dos {
 
@@ -31,14 +34,6 @@ std::string host_folder(std::string_view dos_folder, int* error = nullptr);
 // host path is taken from the host's current directory (StartupError when
 // that cannot be read, as in start_drives). "" when no drive holds it.
 std::string dos_path(std::string_view host_path);
-
-// The DOS error number for a host errno: 0 for 0; ENOENT 2; ENOTDIR,
-// ENAMETOOLONG and ELOOP 3; EMFILE/ENFILE 4; EACCES/EPERM/EROFS/EISDIR and
-// ENOTEMPTY 5; EBADF 6; ENOMEM 8; ENOEXEC 11; EXDEV 17; ESPIPE 25;
-// ENOSPC/EDQUOT/EFBIG and EIO 29 (write fault); EAGAIN/ETXTBSY 32 (sharing
-// violation); EBUSY 33; EEXIST 80; EINVAL 87; 31 (general failure) for the
-// rest.
-int error_from_errno(int err);
 
 // The last file error (FERROR): every file operation sets it to 0 first.
 int last_error();

@@ -180,7 +180,7 @@ Resolved resolve(std::string_view path) {
         path.remove_prefix(2);
     }
     r.drive = drive(letter);
-    if (!r.drive) return failed(15);
+    if (!r.drive) return failed(kInvalidDrive);
     bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
     std::vector<std::string> start;
     if (!from_root)
@@ -215,26 +215,26 @@ Resolved resolve(std::string_view path) {
         if (name == ".") continue;
         if (name == "..") {
             // The parent of a known folder is one; of an unknown one, unknown.
-            if (r.parts.empty()) return failed(3);
+            if (r.parts.empty()) return failed(kPathNotFound);
             r.parts.pop_back();
             continue;
         }
         std::string folder = join(*r.drive, r.parts);
         if (last && is_null_device(name)) {
-            if (!checked && !pc::host::is_folder(folder)) return failed(3);
+            if (!checked && !pc::host::is_folder(folder)) return failed(kPathNotFound);
             r.null_device = true;
             return r;
         }
         auto found = find_entry(folder, name, &checked);
-        if (!found && !checked) return failed(3);
+        if (!found && !checked) return failed(kPathNotFound);
         root_checked = true;  // a look-up in a folder below the root went through it
-        if (!found && !valid_name(name)) return failed(3);
+        if (!found && !valid_name(name)) return failed(kPathNotFound);
         if (!found && short_name(name) != name) found = find_entry(folder, short_name(name), &checked);
-        if (!found && !last) return failed(3);
+        if (!found && !last) return failed(kPathNotFound);
         r.parts.push_back(found ? found->name : cp437::to_host(short_name(name)));
         checked = found && found->folder;
     }
-    if (!root_checked && !pc::host::is_folder(join(*r.drive, {}))) return failed(3);
+    if (!root_checked && !pc::host::is_folder(join(*r.drive, {}))) return failed(kPathNotFound);
     return r;
 }
 
@@ -285,7 +285,7 @@ std::string current_directory(char letter) {
 int change_directory(std::string_view dos_path) {
     Resolved r = resolve(dos_path);
     if (r.error) return r.error;
-    if (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts))) return 3;
+    if (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts))) return kPathNotFound;
     std::string cwd;
     for (const auto& part : r.parts) cwd.append(cwd.empty() ? "" : "/").append(part);
     r.drive->cwd = cwd;
@@ -324,7 +324,7 @@ void start_drives(const std::map<char, std::string>& folders, char current) {
 void reset_drives() { start_drives({{'C', "/"}}, 'C'); }
 
 std::string host_path(std::string_view dos_path, int* error) {
-    Resolved r = dos_path.empty() ? failed(3) : resolve(dos_path);
+    Resolved r = dos_path.empty() ? failed(kPathNotFound) : resolve(dos_path);
     if (error) *error = r.error;
     if (r.error) return "";
     return r.null_device ? "/dev/null" : join(*r.drive, r.parts);
@@ -332,7 +332,7 @@ std::string host_path(std::string_view dos_path, int* error) {
 
 std::string host_folder(std::string_view dos_folder, int* error) {
     Resolved r = resolve(dos_folder);
-    if (!r.error && (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts)))) r.error = 3;
+    if (!r.error && (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts)))) r.error = kPathNotFound;
     if (error) *error = r.error;
     return r.error ? "" : join(*r.drive, r.parts);
 }

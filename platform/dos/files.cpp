@@ -86,7 +86,7 @@ struct Opening {
 int open_handle(std::string_view path, const Opening& how) {
     set_last_error(0);
     int slot = free_slot();
-    if (slot < 0) return fail(4);
+    if (slot < 0) return fail(kTooManyOpenFiles);
     int error = 0;
     std::string host = host_path(path, &error);
     if (error) return fail(error);
@@ -97,10 +97,10 @@ int open_handle(std::string_view path, const Opening& how) {
     }
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return fail(5);
-    if (exists && writes && read_only(st)) return fail(5);
-    if (!exists && !how.create) return fail(2);
-    if (exists && how.only_new) return fail(80);
+    if (exists && S_ISDIR(st.st_mode)) return fail(kAccessDenied);
+    if (exists && writes && read_only(st)) return fail(kAccessDenied);
+    if (!exists && !how.create) return fail(kFileNotFound);
+    if (exists && how.only_new) return fail(kFileExists);
     // A handle that only writes still reads on the host, so that it can hold
     // its sharing locks; the handle itself refuses reads.
     // O_NONBLOCK keeps a named pipe without a writer from holding the open;
@@ -113,7 +113,7 @@ int open_handle(std::string_view path, const Opening& how) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return fail(5);
+        return fail(kAccessDenied);
     }
     if (int refused = S_ISREG(st.st_mode) ? share(fd, how.sharing) : 0) {
         ::close(fd);
@@ -195,15 +195,15 @@ int open_or_create(std::string_view path, bool* created) {
     int handle = open_handle(path, {{.reads = true, .writes = true}, true, 0, true});
     *created = handle != -1;
     // Another program made it since the look-up: it is opened, as it stands.
-    if (handle == -1 && last_error() == 80) handle = FOPEN(path, 2);
+    if (handle == -1 && last_error() == kFileExists) handle = FOPEN(path, 2);
     return handle;
 }
 
 bool lock_region(int handle, long long offset, long long length, double seconds) {
     set_last_error(0);
     Handle* h = find(handle);
-    if (!h) return fail(6), false;
-    if (!h->writes) return fail(5), false;
+    if (!h) return fail(kInvalidHandle), false;
+    if (!h->writes) return fail(kAccessDenied), false;
     if (h->fd == kNullDevice) return true;
     struct flock region {};
     region.l_type = F_WRLCK;
@@ -213,7 +213,7 @@ bool lock_region(int handle, long long offset, long long length, double seconds)
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (::fcntl(h->fd, F_OFD_SETLK, &region) != 0) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) return fail(error_from_errno(errno)), false;
-        if (std::chrono::steady_clock::now() >= until) return fail(33), false;
+        if (std::chrono::steady_clock::now() >= until) return fail(kLockViolation), false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
@@ -226,7 +226,7 @@ using namespace dos;
 
 int FOPEN(std::string_view path, int mode) {
     int access = mode & 7, sharing = (mode >> 4) & 7;
-    if (access > 2 || sharing > 4) return fail(12);
+    if (access > 2 || sharing > 4) return fail(kInvalidAccessCode);
     // Compatibility mode (0) and deny none (4) deny nothing; 1 is deny all
     // (exclusive), 2 deny write, 3 deny read.
     bool denies_reads = sharing == 1 || sharing == 3, denies_writes = sharing == 1 || sharing == 2;
@@ -234,7 +234,7 @@ int FOPEN(std::string_view path, int mode) {
 }
 
 int FCREATE(std::string_view path, int attribute) {
-    if (attribute & 0x18) return fail(5);
+    if (attribute & 0x18) return fail(kAccessDenied);
     // Emptying a file that another open uses would pull its data from under
     // it: a table, an index, a log being appended to.
     return open_handle(path, {{.reads = true, .writes = true, .empties = true}, true, attribute});
@@ -243,8 +243,8 @@ int FCREATE(std::string_view path, int attribute) {
 std::string FREAD(int handle, int bytes) {
     set_last_error(0);
     Handle* h = find(handle);
-    if (!h) return fail(6), "";
-    if (!h->reads) return fail(5), "";
+    if (!h) return fail(kInvalidHandle), "";
+    if (!h->reads) return fail(kAccessDenied), "";
     std::string out;
     if (h->fd == kNullDevice) return out;
     // Read in blocks, so that a large count asked of a small file costs
@@ -264,8 +264,8 @@ std::string FREAD(int handle, int bytes) {
 int FWRITE(int handle, std::string_view data) {
     set_last_error(0);
     Handle* h = find(handle);
-    if (!h) return fail(6), 0;
-    if (!h->writes) return fail(5), 0;
+    if (!h) return fail(kInvalidHandle), 0;
+    if (!h->writes) return fail(kAccessDenied), 0;
     if (h->fd == kNullDevice) return static_cast<int>(data.size());
     if (data.empty()) {
         off_t here = lseek(h->fd, 0, SEEK_CUR);
@@ -285,7 +285,7 @@ int FWRITE(int handle, std::string_view data) {
         // write fault (29), so that it is never taken for a success. A
         // file-size limit counts as a full disk.
         bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-        if (put == 0) return fail(full ? 29 : error_from_errno(errno)), 0;
+        if (put == 0) return fail(full ? kWriteFault : error_from_errno(errno)), 0;
         break;
     }
     return static_cast<int>(put);
@@ -298,18 +298,18 @@ int FWRITE(int handle, std::string_view data, int bytes) {
 long FSEEK(int handle, long offset, int origin) {
     set_last_error(0);
     Handle* h = find(handle);
-    if (!h) return fail(6);
-    if (origin < 0 || origin > 2) return fail(1);
+    if (!h) return fail(kInvalidHandle);
+    if (origin < 0 || origin > 2) return fail(kInvalidFunction);
     if (h->fd == kNullDevice) return 0;
     off_t at = lseek(h->fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-    if (at < 0) return fail(errno == EINVAL || errno == ESPIPE ? 25 : error_from_errno(errno));
+    if (at < 0) return fail(errno == EINVAL || errno == ESPIPE ? kSeekError : error_from_errno(errno));
     return static_cast<long>(at);
 }
 
 bool FCLOSE(int handle) {
     set_last_error(0);
     Handle* h = find(handle);
-    if (!h) return fail(6), false;
+    if (!h) return fail(kInvalidHandle), false;
     if (h->owned && ::close(h->fd) != 0 && errno != EINTR) {
         int err = errno;
         table().handles[handle].reset();

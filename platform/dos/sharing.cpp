@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/dos/errors.h"
+
 namespace gesterr::dos {
 namespace {
 
@@ -42,7 +44,7 @@ struct flock markers(short type, int first, int count) {
 
 // A lock that cannot be taken because another one stands in its way is a
 // conflict; any other refusal means that the host does not lock this file.
-int refusal(int err) { return err == EAGAIN || err == EACCES ? 32 : 0; }
+int refusal(int err) { return err == EAGAIN || err == EACCES ? kSharingViolation : 0; }
 
 }  // namespace
 
@@ -73,11 +75,11 @@ int share(int fd, const Sharing& how) {
         struct flock probe = markers(F_WRLCK, first, count);
         if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
         if (probe.l_start >= kMarkers && probe.l_len > 0 && probe.l_start + probe.l_len <= kMarkers + kCount)
-            return 32;
+            return kSharingViolation;
         // Another program's read lock over the whole file, which the host
         // reports before the markers behind it: it counts as one more
         // reader, which only an open that denies reading meets.
-        return first <= kReads && kReads < first + count ? 32 : 0;
+        return first <= kReads && kReads < first + count ? kSharingViolation : 0;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/db/errors.h"
 #include "platform/dos/files.h"
 #include "platform/dos/sharing.h"
 
@@ -68,34 +69,11 @@ HostFiles& native_host_files();
 // replaces. Files already open keep using the seam in force at each call.
 HostFiles* use_host_files(HostFiles* files);
 
-// The subcodes of the DBFNTX subsystem's errors, the SUBCODE of every error
-// that the work areas raise.
-namespace subcodes {
-enum DbfntxSubcode {
-    EDB_OPEN = 1001,        // open error; also a work area not in use, no free area
-    EDB_NOALIAS = 1002,
-    EDB_CREATE = 1004,      // create error; also a key expression that cannot be evaluated
-    EDB_RELATION = 1006,    // a relation that leads back to its own area
-    EDB_FIELDNUMBER = 1009,
-    EDB_READ = 1010,
-    EDB_WRITE = 1011,       // write error; also an alias already in use
-    EDB_CORRUPTION = 1012,
-    EDB_STRUCTURE = 1014,
-    EDB_DRIVER = 1015,
-    EDB_DATATYPE = 1020,
-    EDB_DATAWIDTH = 1021,
-    EDB_UNLOCKED = 1022,    // a change to a shared table without its lock
-    EDB_READONLY = 1025,
-    EDB_NOORDER = 1201,
-};
-}  // namespace subcodes
-using namespace subcodes;
-
 // The one way a failure leaves the table, memo and index code: thrown, and
 // turned into the run-time error by the work areas.
 struct Failure {
     int subcode;         // EDB_OPEN, EDB_CREATE, EDB_READ, EDB_WRITE or EDB_CORRUPTION
-    int dos_error;       // the DOS error (4 no handle left, 29 write fault...); 0 for a corruption
+    int dos_error;       // the DOS error (dos::kTooManyOpenFiles, dos::kWriteFault...); 0 for a corruption
     std::string file;    // the file's DOS name, for the error object
     std::string detail;  // for a corruption: what was wrong, in English
     bool rebuild = false;  // a corruption of an index that a rebuild mends
