@@ -4,7 +4,7 @@
 // call builds a fresh table; look texts up with table_text, which gives ""
 // outside the table.
 #pragma once
-#include "report/report.h"
+#include "platform/rt/text_table.h"
 
 namespace gesterr {
 

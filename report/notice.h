@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report.h"
+#include "platform/rt/text_table.h"
 
 namespace gesterr {
 

@@ -9,25 +9,11 @@
 #include <vector>
 
 #include "platform/rt/error.h"
+#include "platform/rt/text_table.h"
 #include "platform/rt/value.h"
+#include "report/entry.h"
 
 namespace gesterr {
-
-// A fixed list of texts counted from 1: the text at a position describes the
-// code equal to that position (the DOS and generic error text tables).
-using TextTable = std::vector<std::string>;
-
-// The text for `code`; "" when the code is not a whole number from 1 to the
-// table's size. A lookup never fails.
-std::string table_text(const TextTable& table, double code);
-
-// What the handler recorded on entry, before it drew or read anything.
-struct EntryState {
-    Value toggles;  // STATUS_KEY's array: Insert, Caps Lock, Num Lock, Scroll Lock
-    int row = 0;
-    int col = 0;
-    int last_key = 0;
-};
 
 // Writes the report: the header, the ten sections and the trailer, each line
 // through WRITE_LINE; the date format is set to "dd/mm/yyyy" (century on) or

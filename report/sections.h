@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/rt/error.h"
+#include "platform/rt/text_table.h"
 #include "platform/rt/value.h"
-#include "report/report.h"
+#include "report/entry.h"
 #include "report/write_line.h"
 
 namespace gesterr {
