@@ -68,12 +68,9 @@ void start_drives(const std::map<char, std::string>& folders, char current);
 // Back to the defaults: start_drives({{'C', "/"}}, 'C').
 void reset_drives();
 
-// Installs INT 21h functions 19h (current drive in AL, 0 for A:) and 36h
-// (disk space of drive DL, 0 the current one, as pc::disk_free gives it for
-// the drive's letter and folder; AX = FFFFh for an unmapped drive) over the virtual PC, so
-// that they answer from this table as it stands. Functions 30h and 35h stay
-// with the machine's own service (the profile's DOS version, the vector
-// table).
+// Installs this table as the virtual PC's drive table, so that INT 21h
+// functions 19h (current drive) and 36h (disk space) answer from it as it
+// stands (pc::install_drive_table).
 void hook_drive_services();
 
 }  // namespace gesterr::dos

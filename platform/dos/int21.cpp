@@ -1,27 +1,10 @@
-// The DOS functions of INT 21h that depend on the drive table.
+// The drive table that INT 21h functions 19h and 36h of the virtual PC answer
+// from.
 #include "platform/dos/drives.h"
 #include "platform/pc/machine.h"
 
 namespace gesterr::dos {
 
-void hook_drive_services() {
-    pc::hook_interrupt(pc::vec::kDos, [](pc::Registers& r) {
-        switch (pc::high(r.ax)) {
-        case 0x19:
-            pc::set_low(r.ax, static_cast<std::uint8_t>(current_drive() - 'A'));
-            return true;
-        case 0x36: {
-            char letter = drive_letter(pc::low(r.dx));
-            if (drive_mapped(letter))
-                pc::disk_free(letter, drive_folder(letter), r);
-            else
-                r.ax = 0xFFFF;
-            return true;
-        }
-        default:
-            return false;
-        }
-    });
-}
+void hook_drive_services() { pc::install_drive_table({current_drive, drive_folder}); }
 
 }  // namespace gesterr::dos

@@ -60,10 +60,15 @@ void boot_from_text(std::string_view text, std::string_view file_name);
 // The machine's own services: 10h (AX=1A00h display combination, AH=12h
 // BL=10h EGA information, which a CGA or MDA leaves unanswered), 11h
 // equipment word (BDA 0040:0010), 12h conventional KB (BDA 0040:0013), 15h
-// AH=88h extended KB, 17h AH=02h printer status, 21h functions 19h (current
-// drive of the profile), 30h (DOS version; BH the OEM number FFh, or from
-// DOS 5 on with AL=01h the version flags 00h; BL:CX serial 0), 35h
-// (vector from the vector table: ES:BX) and 36h (see disk_free), 2Fh
+// AH=88h extended KB, 17h AH=02h printer status, 21h functions 19h (the
+// current drive of the drive table in AL, 0 for A:), 30h (DOS version; BH
+// the OEM number FFh, or from DOS 5 on with AL=01h the version flags 00h;
+// BL:CX serial 0), 35h (vector from the vector table: ES:BX) and 36h (disk
+// space of drive DL, 0 the current one, of the drive table: the profile's
+// space.X for that letter when it gives one, else the folder's real space as
+// host_disk_fields gives it; AX sectors per cluster, BX free clusters, CX
+// bytes per sector, DX total clusters, carry clear; AX = FFFFh, the others
+// unchanged, for an unmapped drive or one that cannot be measured), 2Fh
 // AX=1000h SHARE check, 33h AX=0 mouse reset when a mouse driver is fitted,
 // 67h AH=40h/46h when an expanded-memory manager is present.
 void int86(int n, Registers& r);
@@ -72,16 +77,21 @@ void int86(int n, Registers& r);
 // registers then hold its results), false to let the machine's own service
 // answer (whatever it wrote to the registers is undone first). One hook per
 // interrupt: a new hook replaces the one before, an empty function removes
-// it. The DOS personality hooks 21h this way.
+// it.
 using InterruptHandler = std::function<bool(Registers&)>;
 void hook_interrupt(int n, InterruptHandler handler);
 
-// Function 36h's answer for drive `letter` (A to Z) whose host folder is
-// `host_folder`: the profile's space.X for that letter when it gives one,
-// else the folder's real space as host_disk_fields gives it. AX sectors per
-// cluster, BX free clusters, CX bytes per sector, DX total clusters, carry
-// clear; AX = FFFFh (the others unchanged) when the drive cannot be measured.
-void disk_free(char letter, const std::string& host_folder, Registers& r);
+// The drives that INT 21h functions 19h and 36h answer about: the current
+// drive (an upper-case letter) and the host folder of a drive letter ("" when
+// the letter is not mapped). Until one is installed, or with empty
+// functions, the booted profile's drives answer. The DOS personality installs
+// its own, so that both functions see its current drive and mappings as they
+// stand; it stays installed across boots, as hooks do.
+struct DriveTable {
+    std::function<char()> current;
+    std::function<std::string(char)> folder;
+};
+void install_drive_table(DriveTable table);
 
 // A host disk of `total` bytes, `free` of them available, in function 36h's
 // 16-bit fields as DOS gives them: 512-byte sectors, the smallest cluster of

@@ -38,10 +38,43 @@ bool bios_video(const Profile& p, Registers& r) {
     return false;
 }
 
+DriveTable& drive_table() {
+    static DriveTable table;
+    return table;
+}
+
+char current_drive(const Profile& p) { return drive_table().current ? drive_table().current() : p.current; }
+
+std::string drive_folder(const Profile& p, char letter) {
+    if (drive_table().folder) return drive_table().folder(letter);
+    auto it = p.drives.find(letter);
+    return it == p.drives.end() ? "" : it->second;
+}
+
+// Function 36h's answer for drive `letter` (A to Z) whose host folder is
+// `host_folder`.
+void disk_free(const Profile& p, char letter, const std::string& host_folder, Registers& r) {
+    std::optional<DiskSpace> space;
+    if (auto given = p.spaces.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        given != p.spaces.end())
+        space = given->second;
+    else if (auto host = host::disk_space(host_folder))
+        space = host_disk_fields(host->total, host->free);
+    if (!space || space->sectors_per_cluster == 0xFFFF) {
+        r.ax = 0xFFFF;
+        return;
+    }
+    r.ax = space->sectors_per_cluster;
+    r.bx = space->free_clusters;
+    r.cx = space->bytes_per_sector;
+    r.dx = space->total_clusters;
+    r.flags &= ~1;
+}
+
 bool dos_function(const Profile& p, Registers& r) {
     switch (high(r.ax)) {
     case 0x19:
-        set_low(r.ax, static_cast<std::uint8_t>(p.current - 'A'));
+        set_low(r.ax, static_cast<std::uint8_t>(current_drive(p) - 'A'));
         return true;
     case 0x30:
         // From DOS 5 on, AL=01h asks for the version flags in BH (none: DOS
@@ -57,12 +90,13 @@ bool dos_function(const Profile& p, Registers& r) {
         return true;
     }
     case 0x36: {
-        char letter = static_cast<char>(low(r.dx) == 0 ? p.current : 'A' + low(r.dx) - 1);
-        auto it = p.drives.find(letter);
-        if (it == p.drives.end())
+        const int number = low(r.dx);
+        const char letter = number == 0 ? current_drive(p) : number <= 26 ? static_cast<char>('A' + number - 1) : 0;
+        const std::string folder = letter ? drive_folder(p, letter) : "";
+        if (folder.empty())
             r.ax = 0xFFFF;
         else
-            disk_free(letter, it->second, r);
+            disk_free(p, letter, folder, r);
         return true;
     }
     }
@@ -116,24 +150,7 @@ void int86(int n, Registers& r) {
 
 void hook_interrupt(int n, InterruptHandler handler) { hooks()[n & 0xFF] = std::move(handler); }
 
-void disk_free(char letter, const std::string& host_folder, Registers& r) {
-    const Profile& p = booted_profile();
-    std::optional<DiskSpace> space;
-    if (auto given = p.spaces.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-        given != p.spaces.end())
-        space = given->second;
-    else if (auto host = host::disk_space(host_folder))
-        space = host_disk_fields(host->total, host->free);
-    if (!space || space->sectors_per_cluster == 0xFFFF) {
-        r.ax = 0xFFFF;
-        return;
-    }
-    r.ax = space->sectors_per_cluster;
-    r.bx = space->free_clusters;
-    r.cx = space->bytes_per_sector;
-    r.dx = space->total_clusters;
-    r.flags &= ~1;
-}
+void install_drive_table(DriveTable table) { drive_table() = std::move(table); }
 
 // Function 36h answers in 16-bit fields, as DOS does: the cluster grows
 // (512-byte sectors, up to 64 a cluster) until the disk fits in 65535
