@@ -1,6 +1,5 @@
-// The CMOS RAM of the virtual PC and the I/O ports: 128 registers behind
-// the index port 70h and the data port 71h, the clock registers following
-// the wall clock; every other port reads 0 and ignores writes.
+// The CMOS RAM of the virtual PC: 128 registers behind the index port 70h
+// and the data port 71h, the clock registers following the wall clock.
 #include <array>
 
 #include "platform/pc/machine.h"
@@ -44,9 +43,19 @@ void set_pair(int low_register, int value) {
     g_cmos[low_register + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+std::uint8_t read_data() {
+    return g_cmos_index < kClockEnd ? clock_register(g_cmos_index) : g_cmos[g_cmos_index];
+}
+
+void write_data(std::uint8_t value) {
+    if (g_cmos_index >= kClockEnd) g_cmos[g_cmos_index] = value;
+}
+
 }  // namespace
 
 void lay_cmos(const Profile& p) {
+    install_port(cmos::kIndexPort, {nullptr, [](std::uint8_t value) { g_cmos_index = value & 0x7F; }});
+    install_port(cmos::kDataPort, {read_data, write_data});
     g_cmos.fill(0);
     g_cmos[cmos::kStatusA] = 0x26;  // 32.768 kHz time base, 1024 Hz rate
     g_cmos[cmos::kStatusB] = 0x02;  // 24-hour mode, BCD
@@ -71,16 +80,6 @@ void lay_cmos(const Profile& p) {
         }
     }
     if (!checksum_given) checksum();
-}
-
-std::uint8_t inp(std::uint16_t port) {
-    if (port != cmos::kDataPort) return 0;
-    return g_cmos_index < kClockEnd ? clock_register(g_cmos_index) : g_cmos[g_cmos_index];
-}
-
-void outp(std::uint16_t port, std::uint8_t value) {
-    if (port == cmos::kIndexPort) g_cmos_index = value & 0x7F;
-    if (port == cmos::kDataPort && g_cmos_index >= kClockEnd) g_cmos[g_cmos_index] = value;
 }
 
 }  // namespace gesterr::pc

@@ -7,7 +7,7 @@
 // mouse driver's entry in low memory (below), the ROM at F000h-FFFFh, the
 // text pages of the video segment (blanks, attribute 07h); the rest is zero
 // and free for the DOS personality. The CMOS and its ports are cmos.cpp's,
-// the interrupt services services.cpp's.
+// the interrupt services services.cpp's, the port registry ports.cpp's.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -99,12 +99,25 @@ void install_drive_table(DriveTable table);
 // each count cut to 65535.
 DiskSpace host_disk_fields(unsigned long long total, unsigned long long free);
 
-// Port input: 71h reads the CMOS register selected through 70h (bit 7 of
-// the index, the NMI mask, is ignored; the clock registers 00h-09h read the
-// moment of the call); every other port reads 0.
+// An I/O port of a device: what a read gives and what a write does (an empty
+// function reads 0, or ignores the write). Each device installs its own
+// ports, as it hooks its interrupts; one device per port, a new one
+// replacing the one before. The CMOS installs 70h and 71h when the machine
+// boots.
+struct Port {
+    std::function<std::uint8_t()> read;
+    std::function<void(std::uint8_t)> write;
+};
+void install_port(std::uint16_t port, Port device);
+
+// Port input: the device's read at `port`, 0 when no device holds it. The
+// CMOS: 71h reads the register selected through 70h (bit 7 of the index,
+// the NMI mask, is ignored; the clock registers 00h-09h read the moment of
+// the call).
 std::uint8_t inp(std::uint16_t port);
-// Port output: 70h selects the CMOS register, 71h writes it (the clock
-// registers keep following the clock); every other write is ignored.
+// Port output: the device's write at `port`, ignored when no device holds
+// it. The CMOS: 70h selects the register, 71h writes it (the clock registers
+// keep following the clock).
 void outp(std::uint16_t port, std::uint8_t value);
 
 }  // namespace gesterr::pc
