@@ -15,6 +15,7 @@
 #include "platform/rt/ending.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvars.h"
+#include "platform/rt/settings.h"
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/scripted.h"
@@ -39,17 +40,23 @@ void __SETHELPK() {
 
 namespace {
 
+// The screen of the booted machine: its size from the profile, blank in
+// light grey on black, as a PC starts with.
+void lay_out_screen() {
+    const pc::Profile& machine = pc::profile();
+    screen::set_geometry(machine.rows, machine.cols, !machine.mono());
+    screen::reset();
+}
+
 // Lays out the machine, the DOS personality and the screen before the front
 // end opens, so that a bad setting ends the program with the terminal
 // untouched. Each step throws StartupError on a bad setting. The DOS
-// personality reads the machine's profile and hooks its interrupts, so it
-// comes second; the screen takes its size from the profile.
+// personality reads the machine's profile and installs its drive table, so
+// it comes second; the screen takes its size from the profile.
 void boot(const char* argv0) {
     pc::boot();
     dos::boot(argv0);
-    const pc::Profile& machine = pc::profile();
-    screen::set_geometry(machine.rows, machine.cols, !machine.mono());
-    screen::reset();  // the blank screen in light grey on black that a PC starts with
+    lay_out_screen();
 }
 
 // Keeps the front end installed for the length of the run; leaving the scope,
@@ -137,6 +144,15 @@ void close_areas(Ending& ending) {
 }
 
 }  // namespace
+
+void reset_for_test(std::string_view profile) {
+    db::close_all();
+    dos::reset_for_test(profile);
+    lay_out_screen();
+    screen::reset_keyboard();
+    reset_settings();
+    ERRORLEVEL(0);
+}
 
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name) {
     ending::reset();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace gesterr {
 
@@ -29,6 +30,15 @@ using Procedures = std::map<std::string, std::function<void()>>;
 //  - 2 for a bad platform setting, neither terminal nor key script, or a key
 //    script that ran out during a wait without time limit.
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name);
+
+// The platform back to its booted state for a test, in the machine profile
+// whose text is `profile` ("" for the host defaults): every work area closed
+// (NETERR false), the virtual PC and the DOS personality booted from the
+// profile (dos::reset_for_test), the screen laid out from it and blank, the
+// keyboard empty, every setting at its default, ERRORLEVEL 0. The front end
+// in force, the error block and the program's path stay. Throws StartupError
+// for a bad profile.
+void reset_for_test(std::string_view profile = "");
 
 // The run time's own start-up procedures.
 void __APPINIT();   // creates the public GETLIST, an empty array

@@ -44,11 +44,14 @@ void set_last_error(int code);
 // handle table and the interrupt 21h services from the machine profile.
 void boot(const char* argv0);
 
-// Back to the host defaults for a test: every handle closed and the
-// standard devices open again, 40 handles, only C: mapped (to "/", current,
-// with the host's current directory), no labels, last error 0, the INT 21h
-// services hooked. The machine profile (netname, memory figures, DOS
-// version) is the virtual PC's: a test sets it with pc::boot_from_text.
-void reset_for_test();
+// Back to the booted state for a test, in the machine profile whose text is
+// `profile` ("" for the host defaults): the virtual PC booted from it, every
+// handle closed and the standard devices open again, then the drives, their
+// labels and the handle count laid out from the profile as boot does (by
+// default 40 handles and only C: mapped, to "/", current, with the host's
+// current directory), last error 0, the drive table installed. The program's
+// path and environment stay as captured. Throws StartupError for a bad
+// profile, as pc::boot_from_text does.
+void reset_for_test(std::string_view profile = "");
 
 }  // namespace gesterr::dos

@@ -321,8 +321,6 @@ void start_drives(const std::map<char, std::string>& folders, char current) {
     lay_out(state(), folders, current);
 }
 
-void reset_drives() { start_drives({{'C', "/"}}, 'C'); }
-
 std::string host_path(std::string_view dos_path, int* error) {
     Resolved r = dos_path.empty() ? failed(kPathNotFound) : resolve(dos_path);
     if (error) *error = r.error;

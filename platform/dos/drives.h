@@ -65,9 +65,6 @@ std::string CURDIR(std::string_view drive = "");
 // StartupError, naming the cause.
 void start_drives(const std::map<char, std::string>& folders, char current);
 
-// Back to the defaults: start_drives({{'C', "/"}}, 'C').
-void reset_drives();
-
 // Installs this table as the virtual PC's drive table, so that INT 21h
 // functions 19h (current drive) and 36h (disk space) answer from it as it
 // stands (pc::install_drive_table).

@@ -19,6 +19,7 @@
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 #include "report/report.h"
 #include "tests/handler/waits.h"
 #include "tests/support/temp_folder.h"
@@ -38,14 +39,10 @@ protected:
     }
 
     void start(long memory_kb) {
-        pc::boot_from_text("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n", "test");
+        reset_for_test("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n");
         // The report of a quit goes beside the program: here.
         dos::set_program((folder_ / "prog").string());
-        reset_settings();
-        screen::reset();
-        screen::reset_keyboard();
         forget_report_call();
-        ERRORLEVEL(0);
     }
     static void type(std::string_view keys) {
         for (char k : keys) KEYBOARD_PUSH(static_cast<unsigned char>(k));
