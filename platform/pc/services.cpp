@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/pc/host.h"
+#include "platform/host/files.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/state.h"
@@ -122,7 +122,7 @@ void disk_free(char letter, const std::string& host_folder, Registers& r) {
     if (auto given = p.spaces.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
         given != p.spaces.end())
         space = given->second;
-    else if (auto host = host::disk_space(host_folder))
+    else if (auto host = gesterr::host::disk_space(host_folder))
         space = host_disk_fields(host->total, host->free);
     if (!space || space->sectors_per_cluster == 0xFFFF) {
         r.ax = 0xFFFF;
