@@ -335,13 +335,16 @@ std::vector<FolderEntry> list_folder(const std::string& folder) {
     std::vector<FolderEntry> entries;
     Reach reach(folder);
     if (reach.error()) return entries;
-    int fd = ::openat(reach.folder(), reach.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return entries;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return entries;
+    // opendir costs two host calls fewer than fdopendir, which checks the
+    // descriptor it is given.
+    DIR* dir = nullptr;
+    if (reach.folder() == AT_FDCWD) {
+        dir = ::opendir(reach.name());
+    } else if (int fd = ::openat(reach.folder(), reach.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        dir = ::fdopendir(fd);
+        if (!dir) ::close(fd);
     }
+    if (!dir) return entries;
     while (dirent* entry = ::readdir(dir)) entries.push_back({entry->d_name, entry->d_type == DT_DIR});
     ::closedir(dir);
     return entries;

@@ -29,13 +29,21 @@ public:
         kind_ = kind;
         nth_ = nth;
         dos_error_ = dos_error;
+        every_ = false;
     }
     // The next call of `kind` answers `dos_error`.
     void fail_next(Call kind, int dos_error) { fail(kind, calls_[kind] + 1, dos_error); }
+    // The next call of `kind` and every one after it answer `dos_error`: a
+    // disk that takes nothing more, a file that cannot be moved in.
+    void fail_from_now(Call kind, int dos_error) {
+        fail_next(kind, dos_error);
+        every_ = true;
+    }
     // Counts anew from 0, with no call set to fail.
     void reset() {
         calls_.fill(0);
         nth_ = 0;
+        every_ = false;
         failed_ = false;
     }
     int calls(Call kind) const { return calls_[kind]; }
@@ -103,7 +111,8 @@ public:
 private:
     static host::Files& real() { return host::native_files(); }
     bool hit(Call kind, const std::string& path) {
-        bool now = ++calls_[kind] == nth_ && kind == kind_;
+        ++calls_[kind];
+        bool now = kind == kind_ && nth_ > 0 && (every_ ? calls_[kind] >= nth_ : calls_[kind] == nth_);
         if (now) {
             failed_ = true;
             failed_path_ = path;
@@ -117,6 +126,7 @@ private:
     Call kind_ = open_call;
     int nth_ = 0;
     int dos_error_ = 0;
+    bool every_ = false;
     bool failed_ = false;
     std::string failed_path_;
     std::map<int, std::string> paths_;  // of the files open through this seam
