@@ -162,8 +162,8 @@ public:
                   : S_ISDIR(st.st_mode) || (!how.any_kind && !S_ISREG(st.st_mode)) ? 5
                   : 0;
         // The DOS read-only attribute holds even for a user the host would
-        // let write.
-        if (err == 0 && how.writes && (st.st_mode & S_IWUSR) == 0) err = 5;
+        // let write; a file made new here is this open's own.
+        if (err == 0 && how.writes && !how.only_new && (st.st_mode & S_IWUSR) == 0) err = 5;
         if (err == 0 && !S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) != 0) err = dos_error_of(errno);
         if (err != 0) {
             ::close(fd);
@@ -352,63 +352,63 @@ std::vector<FolderEntry> list_folder(const std::string& folder) {
 
 namespace {
 
-// The mode that a plain create gives a file: 0666 less the umask.
-mode_t created_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A file of a unique new name beside `path`, made by this process alone
-// (O_EXCL: a link of that name is not followed); removed unless renamed.
+// A file of a new name beside `path`, made by this process alone through the
+// seam (only_new: a link of that name is not followed, a name taken is
+// passed by); removed unless renamed.
 class NewFile {
 public:
-    explicit NewFile(const std::string& path)
-        : name_(path + ".XXXXXX"), fd_(::mkostemp(name_.data(), O_CLOEXEC)), open_error_(fd_ < 0 ? errno : 0) {}
+    explicit NewFile(const std::string& path) {
+        static unsigned serial = 0;
+        const std::string stem = path + "." + std::to_string(::getpid()) + ".";
+        Opened file;
+        do {
+            name_ = stem + std::to_string(++serial);
+            error_ = files().open(name_, {.reads = true, .writes = true, .create = true, .only_new = true}, &file);
+        } while (error_ == 80);
+        fd_ = error_ ? -1 : file.fd;
+    }
     ~NewFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!open_error_ && !renamed_) ::unlink(name_.c_str());
+        if (fd_ >= 0) files().close(fd_);
+        if (!error_ && !renamed_) ::unlink(name_.c_str());
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // Gives the file `mode` and writes `bytes` into it; 0, or the errno.
-    int write(std::string_view bytes, mode_t mode) {
-        if (open_error_) return open_error_;
-        if (::fchmod(fd_, mode) != 0) return errno;
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return n < 0 ? errno : EIO;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        const int closed = ::close(fd_);
+    // Writes `bytes` into it and closes it; "" or the failure.
+    std::string write(std::string_view bytes) {
+        if (error_) return dos_failure(error_);
+        std::size_t put = 0;
+        int err = files().write(fd_, bytes.data(), bytes.size(), &put);
+        if (err == 0 && put < bytes.size()) err = 29;  // the disk took no more
+        const int closed = files().close(fd_);
         fd_ = -1;
-        return closed != 0 ? errno : 0;
+        if (err == 0) err = closed;
+        return err ? dos_failure(err) : "";
     }
 
-    // Puts the written file at `path`; 0, or the errno.
-    int rename_to(const std::string& path) {
-        if (::rename(name_.c_str(), path.c_str()) != 0) return errno;
+    // Puts the written file at `path`; "" or the host's reason.
+    std::string rename_to(const std::string& path) {
+        if (::rename(name_.c_str(), path.c_str()) != 0) return std::strerror(errno);
         renamed_ = true;
-        return 0;
+        return "";
     }
 
 private:
+    static std::string dos_failure(int dos_error) { return "DOS error " + std::to_string(dos_error); }
+
     std::string name_;
-    int fd_;
-    int open_error_;
+    int fd_ = -1;
+    int error_ = 0;
     bool renamed_ = false;
 };
 
 }  // namespace
 
 std::string replace_file(const std::string& path, std::string_view bytes) {
-    static const mode_t mode = created_mode();
     NewFile file(path);
-    int error = file.write(bytes, mode);
-    if (!error) error = file.rename_to(path);
-    return error ? std::strerror(error) : "";
+    std::string why = file.write(bytes);
+    if (why.empty()) why = file.rename_to(path);
+    return why;
 }
 
 std::string writable_folder(const std::string& folder) {

@@ -150,11 +150,13 @@ struct FolderEntry {
 };
 std::vector<FolderEntry> list_folder(const std::string& folder);
 
-// Writes `bytes` into a new file of a unique name beside `path`, created by
-// this process alone (a link of that name is not followed) with the mode
-// a plain create gives, then renames it to `path`: whatever stood there (a
-// link, a named pipe) is replaced, never followed nor opened. "" when done;
-// else the host's reason, and nothing is left beside `path`.
+// Writes `bytes` through the seam into a new file of a unique name beside
+// `path`, created by this process alone (a link of that name is not
+// followed) with the mode a plain create gives, then renames it to `path`:
+// whatever stood there (a link, a named pipe) is replaced, never followed
+// nor opened. "" when done; else why not ("DOS error 29" when the seam
+// refused, the host's reason when the rename did), and nothing is left
+// beside `path`.
 std::string replace_file(const std::string& path, std::string_view bytes);
 // "" when `folder` is a folder this process may make files in; else the
 // host's reason ("Not a directory" for a file).
