@@ -1,11 +1,7 @@
 // FILE and DIRECTORY: searches of a folder with DOS patterns.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -13,6 +9,8 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "platform/dos/names.h"
+#include "platform/host/clock.h"
+#include "platform/host/files.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/text.h"
 
@@ -21,7 +19,7 @@ namespace {
 
 struct Found {
     std::string host_name;
-    struct stat st;
+    host::Status st;
 };
 
 // The entries of `folder` whose names match `pattern`, sorted by name;
@@ -29,38 +27,33 @@ struct Found {
 std::vector<Found> search(const std::string& folder, std::string_view pattern, bool folders,
                           bool hidden, bool at_root) {
     std::vector<Found> found;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return found;
-    while (dirent* entry = readdir(dir.get())) {
-        std::string name = entry->d_name;
+    for (const host::FolderEntry& entry : host::list_folder(folder)) {
+        const std::string& name = entry.name;
         bool dots = name == "." || name == "..";
         if (dots ? (at_root || !folders) : (name[0] == '.' && !hidden)) continue;
         if (!dos::matches(pattern, cp437::from_host(name))) continue;
-        Found f{name, {}};
-        if (stat((folder + "/" + name).c_str(), &f.st) != 0) continue;
-        if (S_ISDIR(f.st.st_mode) ? !folders : !S_ISREG(f.st.st_mode)) continue;
-        found.push_back(f);
+        std::optional<host::Status> st = host::status(folder + "/" + name);
+        if (!st || (st->folder ? !folders : !st->regular)) continue;
+        found.push_back(Found{name, *st});
     }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.host_name < b.host_name; });
     return found;
 }
 
-Value entry(std::string name, double size, time_t when, std::string attributes) {
-    struct tm t{};
-    localtime_r(&when, &t);
+Value entry(std::string name, double size, long long when, std::string attributes) {
+    const host::CivilTime t = host::local_time(when);
     char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    return Value::array({Value(std::move(name)), Value(size),
-                         Value(make_date(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday)),
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return Value::array({Value(std::move(name)), Value(size), Value(make_date(t.year, t.month, t.day)),
                          Value(std::string(clock)), Value(std::move(attributes))});
 }
 
 std::string attributes_of(const Found& f) {
     std::string out;
-    if ((f.st.st_mode & S_IWUSR) == 0) out += 'R';
+    if (f.st.read_only) out += 'R';
     if (f.host_name[0] == '.' && f.host_name != "." && f.host_name != "..") out += 'H';
-    out += S_ISDIR(f.st.st_mode) ? 'D' : 'A';
+    out += f.st.folder ? 'D' : 'A';
     return out;
 }
 
@@ -72,9 +65,9 @@ bool drive_root(std::string_view folder_part, const std::string& host) {
 Value volume_label(std::string_view path) {
     char letter = path.size() >= 2 && path[1] == ':' ? path[0] : dos::current_drive();
     std::string label = dos::volume_label(letter);
-    struct stat st{};
-    if (label.empty() || stat(dos::drive_folder(letter).c_str(), &st) != 0) return Value();
-    return Value::array({entry(dos::label_name(label), 0, st.st_mtime, "V")});
+    std::optional<host::Status> st = label.empty() ? std::nullopt : host::status(dos::drive_folder(letter));
+    if (!st) return Value();
+    return Value::array({entry(dos::label_name(label), 0, st->modified, "V")});
 }
 
 }  // namespace
@@ -88,8 +81,8 @@ bool FILE(std::string_view path) {
     }
     std::string host = dos::host_path(path, &error);
     if (error || host[host.rfind('/') + 1] == '.') return false;
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::optional<host::Status> st = host::status(host);
+    return st && !st->folder;
 }
 
 Value DIRECTORY(std::string_view path, std::string_view attributes) {
@@ -108,8 +101,8 @@ Value DIRECTORY(std::string_view path, std::string_view attributes) {
     Array list;
     for (const auto& f : found)
         list.push_back(entry(cp437::from_host(f.host_name),
-                             S_ISDIR(f.st.st_mode) ? 0.0 : static_cast<double>(f.st.st_size),
-                             f.st.st_mtime, attributes_of(f)));
+                             f.st.folder ? 0.0 : static_cast<double>(f.st.size), f.st.modified,
+                             attributes_of(f)));
     return Value::array(std::move(list));
 }
 

@@ -1,10 +1,9 @@
 #include "platform/dos/dos.h"
 
-#include <csignal>
-
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
+#include "platform/host/signals.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/profile.h"
 
@@ -29,9 +28,7 @@ int last_error() { return g_last_error; }
 void set_last_error(int code) { g_last_error = code; }
 
 void boot(const char* argv0) {
-    // Past the host's file-size limit a write then fails with EFBIG, which
-    // FWRITE treats as a full disk, instead of the signal ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    host::survive_file_size_limit();
     lay_out(pc::profile());
     capture_process(argv0);
 }

@@ -1,9 +1,5 @@
 #include "platform/dos/drives.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,7 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
-#include "platform/pc/host.h"
+#include "platform/host/files.h"
 #include "platform/pc/machine.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
@@ -39,10 +35,10 @@ struct Drives {
 // (removed, or a folder above it closed) is refused: taking any other folder
 // for it would open the wrong files.
 std::string host_cwd() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    if (!cwd)
-        throw StartupError{std::string("cannot read the current folder: ") + std::strerror(errno)};
-    return cwd.get();
+    std::string why;
+    std::string cwd = host::current_folder(&why);
+    if (cwd.empty()) throw StartupError{"cannot read the current folder: " + why};
+    return cwd;
 }
 
 // The non-empty parts of `text` between any of the separators.
@@ -136,18 +132,15 @@ struct Entry {
 std::optional<Entry> find_entry(const std::string& folder, std::string_view name, bool* checked) {
     std::string as_written = cp437::to_host(name);
     std::string path = folder + "/" + as_written;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) return Entry{as_written, S_ISDIR(st.st_mode)};
-    if (!*checked && !(*checked = pc::host::is_folder(folder))) return std::nullopt;
-    if (lstat(path.c_str(), &st) == 0) return Entry{as_written, false};  // a dangling link
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return std::nullopt;
+    if (auto st = host::status(path)) return Entry{as_written, st->folder};
+    if (!*checked && !(*checked = host::is_folder(folder))) return std::nullopt;
+    if (host::exists_as_link(path)) return Entry{as_written, false};  // a dangling link
     std::optional<Entry> best;
-    while (dirent* entry = readdir(dir.get())) {
-        std::string_view host_name = entry->d_name;
+    for (const host::FolderEntry& entry : host::list_folder(folder)) {
+        const std::string& host_name = entry.name;
         if (host_name == "." || host_name == "..") continue;
         if (same_name(cp437::from_host(host_name), name) && (!best || host_name < best->name))
-            best = Entry{std::string(host_name), entry->d_type == DT_DIR};
+            best = Entry{host_name, entry.folder};
     }
     return best;
 }
@@ -194,8 +187,7 @@ Resolved resolve(std::string_view path) {
         plain = plain && name != "..";
         if (name != ".") r.parts.push_back(cp437::to_host(name));
     }
-    struct stat st;
-    if (plain && !names.empty() && stat(join(*r.drive, r.parts).c_str(), &st) == 0) return r;
+    if (plain && !names.empty() && host::status(join(*r.drive, r.parts))) return r;
 
     bool checked = false;  // join(*r.drive, r.parts) known to be a folder
     bool root_checked = false;
@@ -205,7 +197,7 @@ Resolved resolve(std::string_view path) {
     // the last name is looked up.
     if (plain && names.size() > 1 && names.back() != ".") {
         r.parts.pop_back();
-        checked = root_checked = pc::host::is_folder(join(*r.drive, r.parts));
+        checked = root_checked = host::is_folder(join(*r.drive, r.parts));
         if (checked) first = names.size() - 1;
     }
     if (!checked) r.parts = std::move(start);
@@ -221,7 +213,7 @@ Resolved resolve(std::string_view path) {
         }
         std::string folder = join(*r.drive, r.parts);
         if (last && is_null_device(name)) {
-            if (!checked && !pc::host::is_folder(folder)) return failed(kPathNotFound);
+            if (!checked && !host::is_folder(folder)) return failed(kPathNotFound);
             r.null_device = true;
             return r;
         }
@@ -234,7 +226,7 @@ Resolved resolve(std::string_view path) {
         r.parts.push_back(found ? found->name : cp437::to_host(short_name(name)));
         checked = found && found->folder;
     }
-    if (!root_checked && !pc::host::is_folder(join(*r.drive, {}))) return failed(kPathNotFound);
+    if (!root_checked && !host::is_folder(join(*r.drive, {}))) return failed(kPathNotFound);
     return r;
 }
 
@@ -285,7 +277,7 @@ std::string current_directory(char letter) {
 int change_directory(std::string_view dos_path) {
     Resolved r = resolve(dos_path);
     if (r.error) return r.error;
-    if (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts))) return kPathNotFound;
+    if (r.null_device || !host::is_folder(join(*r.drive, r.parts))) return kPathNotFound;
     std::string cwd;
     for (const auto& part : r.parts) cwd.append(cwd.empty() ? "" : "/").append(part);
     r.drive->cwd = cwd;
@@ -330,7 +322,7 @@ std::string host_path(std::string_view dos_path, int* error) {
 
 std::string host_folder(std::string_view dos_folder, int* error) {
     Resolved r = resolve(dos_folder);
-    if (!r.error && (r.null_device || !pc::host::is_folder(join(*r.drive, r.parts)))) r.error = kPathNotFound;
+    if (!r.error && (r.null_device || !host::is_folder(join(*r.drive, r.parts)))) r.error = kPathNotFound;
     if (error) *error = r.error;
     return r.error ? "" : join(*r.drive, r.parts);
 }

@@ -1,16 +1,11 @@
 #include "platform/dos/environment.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
 #include <optional>
 
 #include "platform/dos/dos.h"
+#include "platform/host/process.h"
 #include "platform/pc/profile.h"
 #include "platform/rt/cp437.h"
-
-extern char** environ;
 
 namespace gesterr::dos {
 namespace {
@@ -19,17 +14,6 @@ struct Process {
     std::string program;  // host path of the executable
     std::vector<std::string> environment;
 };
-
-// The executable: the kernel's link when there is one, else argv[0] made
-// absolute (a bare name is not searched for: "" then).
-std::string executable(const char* argv0) {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
-    if (!argv0 || std::string_view(argv0).find('/') == std::string_view::npos) return "";
-    if (realpath(argv0, buffer)) return buffer;
-    return "";
-}
 
 std::optional<Process>& process() {
     static std::optional<Process> p;
@@ -45,8 +29,8 @@ const Process& captured() {
 
 void capture_process(const char* argv0) {
     Process p;
-    p.program = executable(argv0);
-    for (char** e = environ; e && *e; ++e) p.environment.push_back(cp437::from_host(*e));
+    p.program = host::executable(argv0);
+    for (const std::string& e : host::environment()) p.environment.push_back(cp437::from_host(e));
     process() = std::move(p);
 }
 

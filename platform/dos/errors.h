@@ -1,6 +1,5 @@
 // The DOS extended error codes that the DOS personality sets (FERROR, the
-// OSCODE of an error object) and that the layers above it test, by name, and
-// the one mapping of host errors onto them. The handler's text of each code
+// OSCODE of an error object) and that the layers above it test, by name. The handler's text of each code
 // is at the code's position in its DOS error table.
 #pragma once
 
@@ -27,13 +26,7 @@ inline constexpr int kLockViolation = 33;
 inline constexpr int kFileExists = 80;
 inline constexpr int kInvalidParameter = 87;
 
-// The DOS error for a host errno: kNoError for 0; ENOENT kFileNotFound;
-// ENOTDIR, ENAMETOOLONG and ELOOP kPathNotFound; EMFILE/ENFILE
-// kTooManyOpenFiles; EACCES/EPERM/EROFS/EISDIR and ENOTEMPTY kAccessDenied;
-// EBADF kInvalidHandle; ENOMEM kNotEnoughMemory; ENOEXEC kBadFormat; EXDEV
-// kNotSameDevice; ESPIPE kSeekError; ENOSPC/EDQUOT/EFBIG and EIO kWriteFault;
-// EAGAIN/ETXTBSY kSharingViolation; EBUSY kLockViolation; EEXIST kFileExists;
-// EINVAL kInvalidParameter; kGeneralFailure for the rest.
-int error_from_errno(int err);
+// The host room maps host errors onto these codes (host::dos_error_of in
+// platform/host/errors.h).
 
 }  // namespace gesterr::dos

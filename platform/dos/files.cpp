@@ -1,11 +1,6 @@
 #include "platform/dos/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -13,7 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
-#include "platform/dos/sharing.h"
+#include "platform/host/files.h"
 
 namespace gesterr::dos {
 namespace {
@@ -33,7 +28,7 @@ struct Table {
     Table() { open_standard(40); }
     void close_all() {
         for (auto& h : handles)
-            if (h && h->owned) ::close(h->fd);
+            if (h && h->owned) host::files().close(h->fd);
         handles.clear();
     }
     void open_standard(int files) {
@@ -72,11 +67,8 @@ int free_slot() {
     return it == handles.end() ? -1 : static_cast<int>(it - handles.begin());
 }
 
-// The DOS read-only attribute is the owner's write permission missing.
-bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
-
 struct Opening {
-    Sharing sharing;
+    host::Sharing sharing;
     bool create;
     int attribute;
     bool only_new = false;  // create: refuse a file that exists (80), never empty one
@@ -95,43 +87,28 @@ int open_handle(std::string_view path, const Opening& how) {
         table().handles[slot] = Handle{kNullDevice, false, reads, writes};
         return slot;
     }
-    struct stat st;
-    bool exists = stat(host.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return fail(kAccessDenied);
-    if (exists && writes && read_only(st)) return fail(kAccessDenied);
-    if (!exists && !how.create) return fail(kFileNotFound);
-    if (exists && how.only_new) return fail(kFileExists);
     // A handle that only writes still reads on the host, so that it can hold
-    // its sharing locks; the handle itself refuses reads.
-    // O_NONBLOCK keeps a named pipe without a writer from holding the open;
-    // reads and writes block again once it stands.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (how.create ? O_CREAT : 0) | (how.only_new ? O_EXCL : 0);
-    int fd = ::open(host.c_str(), flags | (writes ? O_RDWR : O_RDONLY), 0666);
-    if (fd < 0 && writes && !reads && errno == EACCES)
-        fd = ::open(host.c_str(), flags | O_WRONLY, 0666);
-    if (fd < 0) return fail(error_from_errno(errno));
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(kAccessDenied);
-    }
-    if (int refused = S_ISREG(st.st_mode) ? share(fd, how.sharing) : 0) {
-        ::close(fd);
-        return fail(refused);
-    }
+    // its sharing marks; the handle itself refuses reads.
+    host::Files& files = host::files();
+    host::Opened file;
+    if (int err = files.open(host, {.reads = reads, .writes = writes, .create = how.create,
+                                    .only_new = how.only_new, .any_kind = true}, &file))
+        return fail(err);
+    auto refuse = [&](int err) {
+        files.close(file.fd);
+        return fail(err);
+    };
+    if (int refused = file.regular ? files.share(file.fd, how.sharing) : 0) return refuse(refused);
     // A file made new here is empty, and may already hold what another
     // program wrote since: it is never emptied.
-    if (how.create && !how.only_new && S_ISREG(st.st_mode)) {
+    if (how.create && !how.only_new && file.regular) {
         // An empty file is left alone: on a journalling file system even a
         // truncation that changes nothing waits for the journal.
-        if (st.st_size != 0 && ftruncate(fd, 0) != 0) {
-            int err = errno;
-            ::close(fd);
-            return fail(error_from_errno(err));
-        }
-        if (how.attribute & 1) fchmod(fd, st.st_mode & ~mode_t(0222) & 07777);
+        if (file.size != 0)
+            if (int err = files.truncate(file.fd, 0)) return refuse(err);
+        if (how.attribute & 1) files.make_read_only(file.fd);
     }
-    table().handles[slot] = Handle{fd, true, reads, writes};
+    table().handles[slot] = Handle{file.fd, true, reads, writes};
     return slot;
 }
 
@@ -179,7 +156,7 @@ void set_handle_count(int files) {
     files = std::clamp(files, 8, 255);
     auto& handles = table().handles;
     for (std::size_t i = files; i < handles.size(); ++i)
-        if (handles[i] && handles[i]->owned) ::close(handles[i]->fd);
+        if (handles[i] && handles[i]->owned) host::files().close(handles[i]->fd);
     handles.resize(files);
 }
 
@@ -205,14 +182,10 @@ bool lock_region(int handle, long long offset, long long length, double seconds)
     if (!h) return fail(kInvalidHandle), false;
     if (!h->writes) return fail(kAccessDenied), false;
     if (h->fd == kNullDevice) return true;
-    struct flock region {};
-    region.l_type = F_WRLCK;
-    region.l_whence = SEEK_SET;
-    region.l_start = static_cast<off_t>(offset);
-    region.l_len = static_cast<off_t>(length);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (::fcntl(h->fd, F_OFD_SETLK, &region) != 0) {
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return fail(error_from_errno(errno)), false;
+    while (int err = host::files().lock_range(h->fd, static_cast<std::uint64_t>(offset),
+                                              static_cast<std::uint64_t>(length), host::Files::write_hold)) {
+        if (err != kLockViolation) return fail(err), false;
         if (std::chrono::steady_clock::now() >= until) return fail(kLockViolation), false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -252,11 +225,11 @@ std::string FREAD(int handle, int bytes) {
     char block[65536];
     while (static_cast<int>(out.size()) < bytes) {
         std::size_t want = std::min(sizeof block, static_cast<std::size_t>(bytes) - out.size());
-        ssize_t n = ::read(h->fd, block, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && out.empty()) return fail(error_from_errno(errno)), "";
-        if (n <= 0) break;
-        out.append(block, static_cast<std::size_t>(n));
+        std::size_t got = 0;
+        int err = host::files().read(h->fd, block, want, &got);
+        if (err != 0 && out.empty()) return fail(err), "";
+        if (err != 0 || got == 0) break;
+        out.append(block, got);
     }
     return out;
 }
@@ -267,27 +240,19 @@ int FWRITE(int handle, std::string_view data) {
     if (!h) return fail(kInvalidHandle), 0;
     if (!h->writes) return fail(kAccessDenied), 0;
     if (h->fd == kNullDevice) return static_cast<int>(data.size());
+    host::Files& files = host::files();
     if (data.empty()) {
-        off_t here = lseek(h->fd, 0, SEEK_CUR);
-        if (here >= 0 && ftruncate(h->fd, here) != 0) fail(error_from_errno(errno));
+        std::int64_t here = 0;
+        if (files.seek(h->fd, 0, 1, &here) == 0)
+            if (int err = files.truncate(h->fd, static_cast<std::uint64_t>(here))) fail(err);
         return 0;
     }
+    // A disk that fills up part way through is a short count without error,
+    // as DOS reports it; a write that stores nothing at all is a write fault
+    // (which a full disk and the file-size limit are too), so that it is
+    // never taken for a success.
     std::size_t put = 0;
-    while (put < data.size()) {
-        ssize_t n = ::write(h->fd, data.data() + put, data.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0) {
-            put += static_cast<std::size_t>(n);
-            continue;
-        }
-        // A disk that fills up part way through is a short count without
-        // error, as DOS reports it; a write that stores nothing at all is a
-        // write fault (29), so that it is never taken for a success. A
-        // file-size limit counts as a full disk.
-        bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-        if (put == 0) return fail(full ? kWriteFault : error_from_errno(errno)), 0;
-        break;
-    }
+    if (int err = files.write(h->fd, data.data(), data.size(), &put); err != 0 && put == 0) return fail(err), 0;
     return static_cast<int>(put);
 }
 
@@ -301,8 +266,8 @@ long FSEEK(int handle, long offset, int origin) {
     if (!h) return fail(kInvalidHandle);
     if (origin < 0 || origin > 2) return fail(kInvalidFunction);
     if (h->fd == kNullDevice) return 0;
-    off_t at = lseek(h->fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-    if (at < 0) return fail(errno == EINVAL || errno == ESPIPE ? kSeekError : error_from_errno(errno));
+    std::int64_t at = 0;
+    if (int err = host::files().seek(h->fd, offset, origin, &at)) return fail(err);
     return static_cast<long>(at);
 }
 
@@ -310,12 +275,9 @@ bool FCLOSE(int handle) {
     set_last_error(0);
     Handle* h = find(handle);
     if (!h) return fail(kInvalidHandle), false;
-    if (h->owned && ::close(h->fd) != 0 && errno != EINTR) {
-        int err = errno;
-        table().handles[handle].reset();
-        return fail(error_from_errno(err)), false;
-    }
+    int err = h->owned ? host::files().close(h->fd) : 0;
     table().handles[handle].reset();
+    if (err != 0) return fail(err), false;
     return true;
 }
 

@@ -17,15 +17,15 @@ int g_cmos_index = 0;
 constexpr int kClockEnd = cmos::kStatusA;
 
 std::uint8_t clock_register(int index) {
-    std::tm local = wall_clock();
+    const host::CivilTime local = wall_clock();
     switch (index) {
-    case cmos::kSeconds: return bcd(local.tm_sec);
-    case cmos::kMinutes: return bcd(local.tm_min);
-    case cmos::kHours: return bcd(local.tm_hour);
-    case cmos::kWeekday: return bcd(local.tm_wday + 1);
-    case cmos::kDay: return bcd(local.tm_mday);
-    case cmos::kMonth: return bcd(local.tm_mon + 1);
-    case cmos::kYear: return bcd(local.tm_year % 100);
+    case cmos::kSeconds: return bcd(local.second);
+    case cmos::kMinutes: return bcd(local.minute);
+    case cmos::kHours: return bcd(local.hour);
+    case cmos::kWeekday: return bcd(local.weekday + 1);
+    case cmos::kDay: return bcd(local.day);
+    case cmos::kMonth: return bcd(local.month);
+    case cmos::kYear: return bcd(local.year % 100);
     }
     return g_cmos[index];
 }
@@ -70,7 +70,7 @@ void lay_cmos(const Profile& p) {
     set_pair(cmos::kBaseMemoryLow, p.conventional_kb);
     set_pair(cmos::kExtendedLow, p.extended_kb);
     set_pair(cmos::kExtended2Low, p.extended_kb);
-    g_cmos[cmos::kCentury] = bcd((wall_clock().tm_year + 1900) / 100);
+    g_cmos[cmos::kCentury] = bcd(wall_clock().year / 100);
     bool checksum_given = false;
     for (const auto& line : p.cmos_bytes) {
         for (std::size_t i = 0; i < line.bytes.size(); ++i) {

@@ -90,8 +90,8 @@ void lay_bios_data(const Profile& p) {
     word_at(bda::kPageSize, (p.rows * p.cols * 2 + 0xFF) & ~0xFF);
     word_at(bda::kCursorShape, p.mono() ? 0x0B0C : 0x0607);
     word_at(bda::kCrtcPort, p.mono() ? kMonoCrtc : kColourCrtc);
-    std::tm local = wall_clock();
-    long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    const host::CivilTime local = wall_clock();
+    long seconds = local.hour * 3600L + local.minute * 60L + local.second;
     auto ticks = static_cast<std::uint32_t>(seconds * 1193180LL / 65536);  // 18.2 a second
     word_at(bda::kTimerTicks, static_cast<std::uint16_t>(ticks));
     word_at(bda::kTimerTicks + 2, static_cast<std::uint16_t>(ticks >> 16));
@@ -125,16 +125,9 @@ Profile& booted_profile() {
 
 const Profile& profile() { return booted_profile(); }
 
-std::tm wall_clock() {
-    std::tm tm{};
-    if (booted_profile().clock) {
-        std::time_t t = std::time_t(*booted_profile().clock);
-        gmtime_r(&t, &tm);
-    } else {
-        std::time_t t = std::time(nullptr);
-        localtime_r(&t, &tm);
-    }
-    return tm;
+host::CivilTime wall_clock() {
+    if (booted_profile().clock) return host::utc_time(*booted_profile().clock);
+    return host::local_time(host::now());
 }
 
 std::uint16_t equipment_word(const Profile& p) {

@@ -4,13 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <set>
 #include <tuple>
 
 #include "platform/pc/facts.h"
-#include "platform/pc/host.h"
+#include "platform/host/clock.h"
+#include "platform/host/files.h"
+#include "platform/host/machine.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
 
@@ -147,20 +148,10 @@ long long moment(const Token& t) {
     if (std::sscanf(t.s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 ||
         t.s.size() != 19)
         throw Bad{quoted(t.s) + " is not a moment such as \"1991-03-21 14:05:09\""};
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    std::tm asked = tm;
-    std::time_t when = timegm(&tm);
-    if (y < 1980 || y > 2099 || when == std::time_t(-1) || tm.tm_mday != asked.tm_mday ||
-        tm.tm_mon != asked.tm_mon || tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min ||
-        tm.tm_sec != asked.tm_sec)
+    std::optional<long long> when = host::from_utc({y, mo, d, h, mi, s, 0});
+    if (y < 1980 || y > 2099 || !when)
         throw Bad{"moment " + quoted(t.s) + " out of range 1980-01-01 00:00:00 to 2099-12-31 23:59:59"};
-    return when;
+    return *when;
 }
 
 char drive_letter(std::string_view s) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/pc/host.h"
+#include "platform/host/files.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/state.h"

@@ -5,8 +5,8 @@
 // services.cpp the interrupt services.
 #pragma once
 #include <cstdint>
-#include <ctime>
 
+#include "platform/host/clock.h"
 #include "platform/pc/profile.h"
 
 namespace gesterr::pc {
@@ -16,7 +16,7 @@ namespace gesterr::pc {
 Profile& booted_profile();
 
 // The wall clock: the profile's fixed moment, else the host's local time.
-std::tm wall_clock();
+host::CivilTime wall_clock();
 
 // A number 0 to 99 in binary-coded decimal, as the CMOS clock keeps it.
 inline std::uint8_t bcd(int n) { return static_cast<std::uint8_t>((n / 10) << 4 | n % 10); }

@@ -2,9 +2,9 @@
 // and epoch settings, and DATE()/TIME() from the host clock or a fixed moment.
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
+#include "platform/host/clock.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 
@@ -27,11 +27,8 @@ std::optional<Moment>& fixed_clock() {
 
 Moment now() {
     if (fixed_clock()) return *fixed_clock();
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return {make_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-            local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
+    const host::CivilTime local = host::local_time(host::now());
+    return {make_date(local.year, local.month, local.day), local.hour * 3600 + local.minute * 60 + local.second};
 }
 
 int days_in_month(int year, int month) {

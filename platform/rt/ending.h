@@ -9,7 +9,7 @@
 // a poll does not unwind: the signal stays pending, waits for a key end at
 // once without one, and the code that holds asks pending() itself.
 #pragma once
-#include <csignal>
+#include "platform/host/signals.h"
 
 namespace gesterr::ending {
 
@@ -20,7 +20,7 @@ struct TerminationSignal {
 };
 
 namespace detail {
-extern volatile std::sig_atomic_t g_pending;  // the signal noted, 0 for none
+extern host::SignalFlag g_pending;  // the signal noted, 0 for none
 [[noreturn]] void unwind();
 bool held();
 }  // namespace detail

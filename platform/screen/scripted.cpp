@@ -1,16 +1,10 @@
 #include "platform/screen/scripted.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 
+#include "platform/host/files.h"
 #include "platform/pc/memory.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
@@ -62,56 +56,6 @@ ScriptStep named_step(std::string_view name, std::size_t position) {
     refuse("unknown key {" + std::string(name) + "}", position);
 }
 
-// The mode that a plain create gives a file: 0666 less the umask.
-mode_t created_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// A file of a unique new name beside `path`, created by this process alone
-// (O_EXCL: a link of that name is not followed); removed unless renamed.
-class NewFile {
-public:
-    explicit NewFile(const std::string& path)
-        : name_(path + ".XXXXXX"), fd_(mkostemp(name_.data(), O_CLOEXEC)),
-          open_error_(fd_ < 0 ? errno : 0) {}
-    ~NewFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!open_error_ && !renamed_) ::unlink(name_.c_str());
-    }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    // Gives the file `mode` and writes `bytes` into it; 0, or the errno.
-    int write(std::string_view bytes, mode_t mode) {
-        if (open_error_) return open_error_;
-        if (fchmod(fd_, mode) != 0) return errno;
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return n < 0 ? errno : EIO;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        return closed != 0 ? errno : 0;
-    }
-
-    // Puts the written file at `path`; 0, or the errno.
-    int rename_to(const std::string& path) {
-        if (::rename(name_.c_str(), path.c_str()) != 0) return errno;
-        renamed_ = true;
-        return 0;
-    }
-
-private:
-    std::string name_;
-    int fd_;
-    int open_error_;
-    bool renamed_ = false;
-};
-
 class Scripted : public FrontEnd {
 public:
     Scripted(std::vector<ScriptStep> steps, std::string screens)
@@ -155,18 +99,13 @@ private:
     // never followed nor opened, so the dump lands in the folder and never
     // blocks.
     void write_file(const std::string& path, std::string_view bytes) const {
-        NewFile file(path);
-        int error = file.write(bytes, mode_);
-        if (!error) error = file.rename_to(path);
-        if (error)
-            throw StartupError{"MORVANE_SCREENS: cannot write " + path + ": " +
-                               std::strerror(error)};
+        if (std::string why = host::replace_file(path, bytes); !why.empty())
+            throw StartupError{"MORVANE_SCREENS: cannot write " + path + ": " + why};
     }
 
     std::deque<ScriptStep> steps_;
     std::string screens_;
     int dumps_ = 0;
-    mode_t mode_ = created_mode();
 };
 
 }  // namespace
@@ -195,16 +134,8 @@ std::vector<ScriptStep> parse_key_script(std::string_view script) {
 
 std::unique_ptr<FrontEnd> open_scripted(std::vector<ScriptStep> steps, std::string screens) {
     if (!screens.empty()) {
-        struct stat st {};
-        if (stat(screens.c_str(), &st) != 0)
-            throw StartupError{"MORVANE_SCREENS: cannot write to folder " + screens + ": " +
-                               std::strerror(errno)};
-        if (!S_ISDIR(st.st_mode))
-            throw StartupError{"MORVANE_SCREENS: cannot write to folder " + screens +
-                               ": not a folder"};
-        if (access(screens.c_str(), W_OK | X_OK) != 0)
-            throw StartupError{"MORVANE_SCREENS: cannot write to folder " + screens + ": " +
-                               std::strerror(errno)};
+        if (std::string why = host::writable_folder(screens); !why.empty())
+            throw StartupError{"MORVANE_SCREENS: cannot write to folder " + screens + ": " + why};
     }
     return std::make_unique<Scripted>(std::move(steps), std::move(screens));
 }

@@ -3,15 +3,11 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/signals.h"
+#include "platform/host/terminal.h"
 #include "platform/rt/config.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/ending.h"
@@ -32,76 +30,21 @@ namespace {
 
 // What a signal handler needs to put the terminal back, prepared in advance:
 // a handler may only call async-signal-safe functions, so it writes bytes
-// and sets the saved line settings, nothing that ncurses would do.
+// and puts the saved line settings back, nothing that ncurses would do.
 struct Restore {
-    termios saved{};
     std::array<char, 512> sequence{};  // sgr0, op, cnorm, rmkx, rmcup
     std::size_t length = 0;
-    std::array<struct sigaction, NSIG> previous{};
-    std::array<bool, NSIG> caught{};
 };
 Restore restore;
-volatile std::sig_atomic_t drawing = 0;  // the terminal is in the program's modes
+host::SignalFlag drawing = 0;  // the terminal is in the program's modes
 bool terminal_open = false;
 
-// Every signal whose default action ends the program, the faults among them
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), SIGABRT (std::terminate and failed
-// assertions end the program through it) and the real-time signals. SIGTERM
-// and SIGHUP are not among them: they end the program in the orderly way
-// (platform/rt/ending.h), the terminal restored on the way. Nor SIGXFSZ: the
-// platform ignores it, so that a write past the file-size limit fails
-// instead of ending the program. SIGKILL cannot be caught, and the signals
-// that stop the program leave it to come back.
-std::vector<int> fatal_signals() {
-    std::vector<int> signals = {SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
-                                SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM,
-                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
-#ifdef SIGSTKFLT
-                                SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-                                SIGPWR,
-#endif
-    };
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-    return signals;
-}
-
-extern "C" void on_fatal_signal(int sig) {
-    if (drawing) {
-        // A failed write has no remedy here: the terminal may be gone (SIGHUP).
-        [[maybe_unused]] auto written = write(STDOUT_FILENO, restore.sequence.data(), restore.length);
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
-    // The signal then takes the course it had before the terminal opened:
-    // the default action, or a handler installed earlier (a sanitizer's, for
-    // a fault). It stays blocked until this handler returns; a fault that
-    // returns here strikes again at once.
-    sigaction(sig, &restore.previous[static_cast<std::size_t>(sig)], nullptr);
-    ::raise(sig);
-}
-
-// Catches the signals that end a program, except those ignored already (by
-// the parent, as nohup does, or by the platform).
-void catch_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int sig : fatal_signals()) {
-        const auto i = static_cast<std::size_t>(sig);
-        sigaction(sig, nullptr, &restore.previous[i]);
-        restore.caught[i] = restore.previous[i].sa_handler != SIG_IGN;
-        if (restore.caught[i]) sigaction(sig, &action, nullptr);
-    }
-}
-
-void release_signals() {
-    for (int sig = 1; sig < NSIG; ++sig) {
-        const auto i = static_cast<std::size_t>(sig);
-        if (restore.caught[i]) sigaction(sig, &restore.previous[i], nullptr);
-        restore.caught[i] = false;
-    }
+// Run in the handler of a signal that ends the program (SIGTERM and SIGHUP
+// end it in the orderly way instead, platform/rt/ending.h, the terminal
+// restored on the way).
+extern "C" void put_terminal_back() {
+    if (drawing) host::write_output(restore.sequence.data(), restore.length);
+    host::put_back_line(false);
 }
 
 void add_capability(const char* name) {
@@ -157,13 +100,13 @@ private:
 Terminal::Terminal() {
     if (terminal_open) throw StartupError{"the terminal is already in use"};
     std::fflush(stdout);
-    tcgetattr(STDIN_FILENO, &restore.saved);
+    host::save_line();
     use_utf8();
     // Before ncurses starts, so that it leaves these signals to us.
-    catch_signals();
+    host::catch_fatal_signals(put_terminal_back);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
-        release_signals();
+        host::release_fatal_signals();
         const char* term = std::getenv("TERM");
         throw StartupError{std::string("cannot drive the terminal (TERM=") + (term ? term : "") +
                            ")"};
@@ -194,8 +137,8 @@ Terminal::~Terminal() {
     endwin();
     drawing = 0;
     delscreen(screen_);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.saved);
-    release_signals();
+    host::put_back_line(true);
+    host::release_fatal_signals();
     restore.length = 0;
     terminal_open = false;
 }
@@ -296,12 +239,6 @@ std::optional<KeyEvent> Terminal::decode(int kind, wint_t ch) const {
     return KeyEvent{code, false};
 }
 
-// After a hang-up every read fails at once and no key can come any more.
-bool hung_up() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) == 1 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 // The longest a read blocks before the wait looks at the pending signal again.
 constexpr int kSliceMs = 500;
 
@@ -329,7 +266,7 @@ std::optional<KeyEvent> Terminal::wait_key(std::optional<double> seconds) {
             present();
         } else if (kind != ERR) {
             if (auto key = decode(kind, ch)) return key;
-        } else if (hung_up()) {
+        } else if (host::input_hung_up()) {
             // The kernel sends SIGHUP to the terminal's session leader only:
             // a program started by a shell may see the hang-up first, or
             // alone. Caught, it ends the program as the signal does.
@@ -350,7 +287,7 @@ void Terminal::tone(double, double ticks) {
 
 }  // namespace
 
-bool terminal_available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool terminal_available() { return host::terminal_available(); }
 
 std::unique_ptr<FrontEnd> open_terminal() { return std::make_unique<Terminal>(); }
 

@@ -12,29 +12,37 @@
 #include <map>
 #include <string>
 
-#include "platform/db/internal/fileio.h"
+#include "platform/host/files.h"
 
 namespace gesterr::test {
 
-class HookedFiles final : public db::HostFiles {
+class HookedFiles final : public host::Files {
 public:
     enum Call { read_call, write_call };
     // `hook` runs at the first `call` on a file whose host path ends with
     // `file_suffix` (letter case as written) at an offset of `from` or more.
     HookedFiles(Call call, std::string file_suffix, std::uint64_t from, std::function<void()> hook)
         : call_(call), suffix_(std::move(file_suffix)), from_(from), hook_(std::move(hook)),
-          previous_(db::use_host_files(this)) {}
-    ~HookedFiles() override { db::use_host_files(previous_); }
+          previous_(host::use_files(this)) {}
+    ~HookedFiles() override { host::use_files(previous_); }
     HookedFiles(const HookedFiles&) = delete;
     HookedFiles& operator=(const HookedFiles&) = delete;
 
     bool hooked() const { return done_; }
 
-    int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) override {
-        int err = real().open(path, mode, fd, size);
-        if (err == 0) paths_[*fd] = path;
+    int open(const std::string& path, const host::Opening& how, host::Opened* out) override {
+        int err = real().open(path, how, out);
+        if (err == 0) paths_[out->fd] = path;
         return err;
     }
+    int read(int fd, void* to, std::size_t n, std::size_t* got) override { return real().read(fd, to, n, got); }
+    int write(int fd, const void* from, std::size_t n, std::size_t* put) override {
+        return real().write(fd, from, n, put);
+    }
+    int seek(int fd, std::int64_t offset, int origin, std::int64_t* at) override {
+        return real().seek(fd, offset, origin, at);
+    }
+    int make_read_only(int fd) override { return real().make_read_only(fd); }
     int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) override {
         reach(read_call, fd, at);
         return real().read_at(fd, to, n, at, got);
@@ -48,7 +56,7 @@ public:
     int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
         return real().lock_range(fd, at, length, hold);
     }
-    int share(int fd, const dos::Sharing& how) override { return real().share(fd, how); }
+    int share(int fd, const host::Sharing& how) override { return real().share(fd, how); }
     int close(int fd) override {
         paths_.erase(fd);
         return real().close(fd);
@@ -57,7 +65,7 @@ public:
     void unmap(const void* at, std::uint64_t bytes) override { real().unmap(at, bytes); }
 
 private:
-    static db::HostFiles& real() { return db::native_host_files(); }
+    static host::Files& real() { return host::native_files(); }
     void reach(Call call, int fd, std::uint64_t at) {
         if (done_ || call != call_ || at < from_) return;
         std::string& path = paths_[fd];
@@ -80,7 +88,7 @@ private:
     std::uint64_t from_;
     std::function<void()> hook_;
     bool done_ = false;
-    db::HostFiles* previous_;
+    host::Files* previous_;
     std::map<int, std::string> paths_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "child_process.h"
 #include "db_test_support.h"
-#include "faulty_files.h"
+#include "tests/support/faulty_files.h"
 #include "platform/db/internal/dbf.h"
 #include "platform/rt/text.h"
 

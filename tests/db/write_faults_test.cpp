@@ -14,7 +14,7 @@
 
 #include "platform/rt/text.h"
 #include "tests/db/db_test_support.h"
-#include "tests/db/faulty_files.h"
+#include "tests/support/faulty_files.h"
 
 namespace gesterr::test {
 namespace {

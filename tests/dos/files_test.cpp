@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/host/errors.h"
 
 namespace gesterr::dos::testing {
 namespace {
@@ -27,7 +28,7 @@ TEST(ErrorNumbers, HostErrorsMapToDosErrors) {
         {EIO, 29},    {EAGAIN, 32},   {ETXTBSY, 32}, {EBUSY, 33},       {EEXIST, 80},
         {EINVAL, 87}, {EPIPE, 31},    {ENXIO, 31},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_from_errno(c.err), c.dos) << c.err;
+    for (const auto& c : cases) EXPECT_EQ(host::dos_error_of(c.err), c.dos) << c.err;
 }
 
 TEST_F(Files, HandlesStartAtFiveAndTakeTheLowestFree) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/dos/files.h"
 #include "platform/rt/config.h"
 
 #include "fixture.h"
@@ -190,10 +191,11 @@ struct CurrentFolderKept {
     ~CurrentFolderKept() { EXPECT_EQ(chdir(saved.c_str()), 0); }
 };
 
-// A current folder longer than any fixed buffer is still the current
-// directory of the drive that holds it: a relative name is looked for there,
-// where the host cannot reach (DOS error 3), never at the drive's root. One
-// that was removed stops the start.
+// A current folder longer than any fixed buffer, or than the host's path
+// limit, is still the current directory of the drive that holds it: a
+// relative name is found there, never at the drive's root, and its file is
+// opened, listed and searched for like any other. One that was removed stops
+// the start.
 TEST_F(Paths, TheHostsCurrentFolderIsReadWhateverItsLength) {
     CurrentFolderKept kept;
     make_file("EXEMPLE.DBF");  // where a current folder taken for the root would lead
@@ -210,9 +212,22 @@ TEST_F(Paths, TheHostsCurrentFolderIsReadWhateverItsLength) {
     start_drives({{'C', "/"}, {'T', root_}}, 'T');
     EXPECT_EQ(current_directory('T'), dos_form);
     int error = 0;
-    EXPECT_EQ(host_path("EXEMPLE.DBF", &error), "");
-    EXPECT_EQ(error, 3);
+    const std::string deep = host_path("EXEMPLE.DBF", &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_GT(deep.size(), 5025u);
+    EXPECT_EQ(deep, std::filesystem::current_path().string() + "/EXEMPLE.DBF");
     EXPECT_EQ(dos_path("EXEMPLE.DBF"), "T:\\" + dos_form + "\\EXEMPLE.DBF");
+    EXPECT_TRUE(FILE("EXEMPLE.DBF"));
+    EXPECT_TRUE(FILE("*.DBF"));
+    const Value listed = DIRECTORY("*.DBF");
+    ASSERT_TRUE(listed.is_array());
+    EXPECT_EQ(listed.array_ref()->size(), 1u);
+    const int handle = FOPEN("EXEMPLE.DBF", 2);
+    EXPECT_NE(handle, -1) << FERROR();
+    EXPECT_EQ(FWRITE(handle, "found"), 5);
+    EXPECT_TRUE(FCLOSE(handle));
+    EXPECT_EQ(std::filesystem::file_size("EXEMPLE.DBF"), 5u);
+    EXPECT_EQ(std::filesystem::file_size(root_ + "/EXEMPLE.DBF"), 0u);
 
     ASSERT_EQ(unlink("EXEMPLE.DBF"), 0);
     ASSERT_EQ(rmdir(("../" + part).c_str()), 0);

@@ -19,7 +19,7 @@
 #include "platform/rt/error.h"
 #include "platform/screen/keyboard.h"
 #include "platform/startup.h"
-#include "tests/db/faulty_files.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/run_python.h"
 #include "tests/support/slurp.h"

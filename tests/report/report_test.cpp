@@ -1,13 +1,10 @@
 // The report procedure in this process: where the report goes, how an
 // earlier one is extended, the header and trailer, and the closing notice,
-// read from the screen while it waits for its "Ok". The cases that need a
-// file or folder that cannot be written run in a child under an unprivileged
-// user when the tests run as root.
+// read from the screen while it waits for its "Ok". The host's faults (a
+// refused open, a full disk, a file that cannot be moved in) come from a
+// double of the host's file seam.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +24,7 @@
 #include "report/notice.h"
 #include "report/report.h"
 #include "tests/handler/waits.h"
+#include "tests/support/faulty_files.h"
 #include "tests/report/report_fixture.h"
 
 namespace gesterr {
@@ -34,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using test::FaultyFiles;
 
 // Texts of the DOS codes the cases meet, at their places in the table.
 TextTable dos_texts() {
@@ -82,33 +81,6 @@ protected:
         if (!waits->seen.empty())
             for (const std::string& row : waits->seen.back().rows)
                 if (const std::string shown = ALLTRIM(cp437::to_host(row)); !shown.empty()) run.notice.push_back(shown);
-        return run;
-    }
-    // The same in a child that runs as "nobody" when this process is root,
-    // so that file permissions hold; the notice comes back through a pipe.
-    static Outcome report_unprivileged() {
-        int pipe_ends[2];
-        if (pipe(pipe_ends) != 0) return {};
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipe_ends[0]);
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-            const Outcome run = report();
-            std::string out;
-            for (const std::string& line : run.notice) out += line + "\n";
-            if (write(pipe_ends[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(124);
-            _exit(run.exit_code);
-        }
-        close(pipe_ends[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-        close(pipe_ends[0]);
-        int status = 0;
-        Outcome run;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            run.notice.push_back(text.substr(at, end - at));
         return run;
     }
     // The notice rows inside the frame: text between the borders, trimmed.
@@ -243,39 +215,40 @@ TEST_F(Report, AnEarlierReportIsExtended) {
     }
 }
 
-// A device that takes nothing: every line is lost and the close succeeds,
+// A disk that takes nothing: every line is lost and the close succeeds,
 // which clears the file error; the notice still tells of the lost lines.
 TEST_F(Report, LostLinesAreToldEvenAfterASuccessfulClose) {
-    fs::create_symlink("/dev/full", host("ERREUR.LOG"));
+    FaultyFiles faults;
+    faults.fail_from_now(FaultyFiles::write_call, 29);
     const Outcome run = report();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Erreur d'écriture'"));
 }
 
-// A report that cannot be moved to its end (a named pipe): the notice tells
-// of the seek error all the same.
+// A report that cannot be moved to its end (a device that cannot seek): the
+// notice tells of the seek error all the same.
 TEST_F(Report, AFailedMoveToTheEndIsTold) {
-    ASSERT_EQ(mkfifo(host("ERREUR.LOG").c_str(), 0644), 0);
+    FaultyFiles faults;
+    faults.fail_from_now(FaultyFiles::seek_call, 25);
     const Outcome run = report();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(inside(run), notice_lines("est tronqué suite à une erreur DOS :", "'Recherche impossible'"));
 }
 
+// The host refuses the open (a read-only file, a folder that cannot be
+// written): nothing is written, and the notice tells why.
 TEST_F(Report, AFileThatCannotBeWrittenIsTold) {
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
     struct Case {
         const char* what;
-        bool file;  // a read-only ERREUR.LOG, else none in a folder that cannot be written
+        bool file;  // an ERREUR.LOG already there, else none
     };
-    for (const Case c : {Case{"read-only file", true}, Case{"folder not writable", false}}) {
+    for (const Case c : {Case{"existing file", true}, Case{"new file", false}}) {
         SCOPED_TRACE(c.what);
         fs::remove(host("ERREUR.LOG"));
-        if (c.file) {
-            make_file("ERREUR.LOG", "earlier\r\n");
-            fs::permissions(host("ERREUR.LOG"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        }
-        const Outcome run = report_unprivileged();
+        if (c.file) make_file("ERREUR.LOG", "earlier\r\n");
+        FaultyFiles faults;
+        faults.fail_next(FaultyFiles::open_call, 5);
+        const Outcome run = report();
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(inside(run), notice_lines("n'a pas pu être créé suite à une erreur DOS :", "'Accés refusé'"));
         EXPECT_EQ(fs::exists(host("ERREUR.LOG")), c.file);

@@ -6,11 +6,13 @@
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
 #include "tests/report/report_fixture.h"
+#include "tests/support/faulty_files.h"
 
 namespace gesterr {
 namespace {
 
 using WriteLine = test::ReportFileTest;
+using test::FaultyFiles;
 
 TEST_F(WriteLine, EachLineIsItsTextAndCrLf) {
     WRITE_LINE(report, "abc");
@@ -38,32 +40,23 @@ TEST_F(WriteLine, ASetFileErrorSkipsTheLineAndIsRemembered) {
 }
 
 // A write that stores nothing sets the file error itself (29 on a full
-// device); one cut short by the file-size limit leaves it at 0, as DOS does,
-// and still counts as write fault 29. Run in a child, whose limit and
-// signal setting stay its own.
+// disk); one cut short (the disk filled up part way, the file-size limit)
+// leaves it at 0, as DOS does, and still counts as write fault 29.
 TEST_F(WriteLine, FullAndShortWritesAreFailures) {
-    const int full = FOPEN("C:\\dev\\full", 2);
-    ASSERT_NE(full, -1);
-    ReportFile device{full};
-    WRITE_LINE(device, "lost");
+    FaultyFiles faults;
+    faults.fail_next(FaultyFiles::write_call, 29);
+    WRITE_LINE(report, "lost");
     EXPECT_EQ(FERROR(), 29);
-    EXPECT_EQ(device.first_failure, 29);
-    FCLOSE(full);
+    EXPECT_EQ(report.first_failure, 29);
+    EXPECT_EQ(content("REPORT.TXT"), "");
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{10, 10};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        WRITE_LINE(report, "0123456789 past the limit");
-        _exit(FERROR() == 0 ? report.first_failure : 100 + FERROR());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 29);
-    EXPECT_EQ(content("REPORT.TXT"), "0123456789");
+    ReportFile other{report.handle};
+    dos::set_last_error(0);
+    faults.fail_next(FaultyFiles::write_call, 0);
+    WRITE_LINE(other, "0123456789 past the limit");
+    EXPECT_EQ(FERROR(), 0);
+    EXPECT_EQ(other.first_failure, 29);
+    EXPECT_EQ(content("REPORT.TXT"), "0123456789 pa");
 }
 
 TEST_F(WriteLine, BannersByTitleLength) {

@@ -11,6 +11,7 @@
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/scripted.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr::screen {
@@ -87,6 +88,21 @@ protected:
     }
     std::optional<test::TempFolder> screens_;
 };
+
+// A dump that the disk cannot take stops the run, and leaves nothing in the
+// folder: the screen dumps reach the host through the same seam as every file.
+TEST_F(ScriptedWaits, ADumpTheDiskCannotTakeStopsTheRun) {
+    play("a");
+    test::FaultyFiles faults;
+    faults.fail_next(test::FaultyFiles::write_call, 29);
+    try {
+        INKEY(0);
+        ADD_FAILURE() << "the failed dump went unseen";
+    } catch (const StartupError& e) {
+        EXPECT_EQ(e.message, "MORVANE_SCREENS: cannot write " + screens_->path().string() + "/0001.bin: DOS error 29");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(screens_->path()));
+}
 
 // What a sequence of INKEY calls returns: P a poll, T a half-second wait, W a
 // wait without limit. "used up" when a wait without limit finds no key.

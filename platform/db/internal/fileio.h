@@ -1,9 +1,7 @@
-// Host file access of the table, memo and index files. Every host call they
-// make goes through one seam, HostFiles, one call per operation (never per
-// byte): the host's own implementation by default, and in tests one that
-// fails a chosen call. File holds an open host file and its DOS handle on
-// top of it, and the little-endian integers of the headers are read and
-// written here.
+// Host file access of the table, memo and index files, through the host
+// room's seam (platform/host/files.h), one call per operation (never per
+// byte). File holds an open host file and its DOS handle on top of it, and
+// the little-endian integers of the headers are read and written here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,63 +9,13 @@
 
 #include "platform/db/errors.h"
 #include "platform/dos/files.h"
-#include "platform/dos/sharing.h"
+#include "platform/host/files.h"
 
 namespace gesterr::db {
 
-// The host's file calls. Each returns 0, or the DOS error of its failure.
-class HostFiles {
-public:
-    enum Mode { read_only, read_write, create };
-    virtual ~HostFiles() = default;
-    // An existing regular file read-only or read-write, or with `create`
-    // read-write, made when missing (not emptied): *fd its descriptor, *size
-    // its size as the open found it. 5 for a folder, a device or a named pipe
-    // (which never blocks the open).
-    virtual int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) = 0;
-    // Up to n bytes at `at`; *got below n only where the file ends.
-    virtual int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) = 0;
-    // n bytes at `at`; *put below n when the disk took no more.
-    virtual int write_at(int fd, const void* from, std::size_t n, std::uint64_t at,
-                         std::size_t* put) = 0;
-    virtual int size(int fd, std::uint64_t* bytes) = 0;
-    virtual int truncate(int fd, std::uint64_t bytes) = 0;
-    // Takes a read hold (shared) or a write hold (exclusive) on `length`
-    // bytes at `at`, or gives back (`release`) this open's hold there,
-    // without waiting, as a POSIX byte-range lock of the open file
-    // description: other programs and network file systems honour it, two
-    // opens within one process meet each other's, and closing another
-    // descriptor of the file keeps it. 33, a lock violation, when another
-    // open holds a lock that conflicts. A write hold on a file open
-    // read-only is a read hold refused while another open holds any lock
-    // on those bytes.
-    enum Hold { release, read_hold, write_hold };
-    virtual int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) = 0;
-    // Marks this open's uses of the file and what it denies the others, and
-    // checks them against every other open of the file, the run time's
-    // FOPEN handles included, as dos::share does: one scheme for every open
-    // of a file; closing the file gives them back. 32, a sharing violation,
-    // on a conflict, after which the caller closes the file.
-    virtual int share(int fd, const dos::Sharing& how) = 0;
-    virtual int close(int fd) = 0;
-    // Maps the file's first `bytes` bytes for reading, more than it holds
-    // if need be: *at their first byte. The map shows the file's bytes as
-    // they are written, by this process or another, and a byte past the
-    // file's end must not be read. Returns 0 or the DOS error; a seam that
-    // cannot map answers 1 (invalid function), and the file is then read.
-    virtual int map(int fd, std::uint64_t bytes, const void** at) {
-        (void)fd, (void)bytes, (void)at;
-        return 1;
-    }
-    virtual void unmap(const void* at, std::uint64_t bytes) { (void)at, (void)bytes; }
-};
-
-// The seam in force, and the host's own implementation behind it.
-HostFiles& host_files();
-HostFiles& native_host_files();
-// Puts `files` in force (null: the host's own) and returns the one it
-// replaces. Files already open keep using the seam in force at each call.
-HostFiles* use_host_files(HostFiles* files);
+// The host's file calls (see host::Files): its modes and holds name the
+// opens and locks of the tables.
+using HostFiles = host::Files;
 
 // The one way a failure leaves the table, memo and index code: thrown, and
 // turned into the run-time error by the work areas.
@@ -87,7 +35,7 @@ class File;
 // table from kRangeLocks on.
 constexpr std::uint64_t kRangeLocks = 1000000000;
 
-// A read-only map of a file's first bytes (see HostFiles::map), given back
+// A read-only map of a file's first bytes (see host::Files::map), given back
 // when the object ends; empty where the seam cannot map.
 class FileMap {
 public:
@@ -119,9 +67,9 @@ private:
 class File {
 public:
     // Takes the lowest free DOS handle, then opens the file as
-    // HostFiles::open does and marks its uses (reading; writing too unless
-    // `read_only`), denying nothing, or every other open when `deny_all`
-    // (see HostFiles::share: one mark and one check, however many there
+    // host::Files::open does for a regular file and marks its uses (reading;
+    // writing too unless `read_only`), denying nothing, or every other open
+    // when `deny_all` (see host::Files::share: one mark and one check, however many there
     // are). Throws EDB_OPEN (EDB_CREATE with `create`) with DOS error 4 when
     // the handle table is full, 32 when another open denies a use of this
     // one or, with `deny_all`, uses the file at all, or the host's error.

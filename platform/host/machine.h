@@ -1,13 +1,13 @@
-// The virtual PC's one seam to the host: the facts a machine profile leaves
-// to the host (memory, keyboard LEDs, name, disk space), and the reading of
-// the profile file itself. Nothing here throws.
+// The facts of the host machine that a machine profile leaves to it
+// (memory, keyboard LEDs, name, disk space), and the reading of a small
+// file such as the profile itself. Nothing here throws.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace gesterr::pc::host {
+namespace gesterr::host {
 
 // Kilobytes of host RAM above the first megabyte; 0 when unknown.
 long long extended_kb();
@@ -18,16 +18,6 @@ std::optional<std::uint8_t> keyboard_toggles();
 
 // The host's name (host bytes); "" when unknown.
 std::string name();
-
-// Whether `path` names an existing folder.
-bool is_folder(const std::string& path);
-
-// Total and available bytes of the file system holding `folder`; nullopt
-// when it cannot be measured.
-struct Space {
-    unsigned long long total, free;
-};
-std::optional<Space> disk_space(const std::string& folder);
 
 // The text of a small regular file, read without ever blocking: the file is
 // opened non-blocking and its type checked before any read, so a named pipe
@@ -41,4 +31,4 @@ struct FileText {
 };
 FileText read_small_file(const std::string& path, std::size_t limit);
 
-}  // namespace gesterr::pc::host
+}  // namespace gesterr::host

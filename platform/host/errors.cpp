@@ -1,11 +1,13 @@
-#include "platform/dos/errors.h"
+#include "platform/host/errors.h"
 
 #include <cerrno>
 
-namespace gesterr::dos {
+namespace gesterr::host {
 
-int error_from_errno(int err) {
-    switch (err) {
+using namespace dos;
+
+int dos_error_of(int host_error) {
+    switch (host_error) {
         case 0: return kNoError;
         case ENOENT: return kFileNotFound;
         case ENOTDIR:
@@ -38,4 +40,4 @@ int error_from_errno(int err) {
     }
 }
 
-}  // namespace gesterr::dos
+}  // namespace gesterr::host

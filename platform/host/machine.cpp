@@ -1,16 +1,15 @@
-#include "platform/pc/host.h"
+#include "platform/host/machine.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <string_view>
 
-namespace gesterr::pc::host {
+namespace gesterr::host {
 
 long long extended_kb() {
     long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
@@ -51,18 +50,6 @@ std::string name() {
     char buffer[256] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0) return "";
     return buffer;
-}
-
-bool is_folder(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::optional<Space> disk_space(const std::string& folder) {
-    struct statvfs st{};
-    if (folder.empty() || statvfs(folder.c_str(), &st) != 0) return std::nullopt;
-    unsigned long long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-    return Space{unit * st.f_blocks, unit * st.f_bavail};
 }
 
 FileText read_small_file(const std::string& path, std::size_t limit) {
@@ -119,4 +106,4 @@ FileText read_small_file(const std::string& path, std::size_t limit) {
     return out;
 }
 
-}  // namespace gesterr::pc::host
+}  // namespace gesterr::host
