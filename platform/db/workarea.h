@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rt/value.h"
+#include "../rt/value.h"
 
 namespace gesterr {
 
