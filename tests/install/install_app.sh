@@ -96,7 +96,7 @@ for wanted in "handler db" "handler nope"; do
   configure "$work/components" "$work/components/build" -DCMAKE_PREFIX_PATH="$prefix"
   status=$?
   case $wanted in
-    *nope) [ "$status" != 0 ] && grep -q 'nope' "$work/components/build.log" \
+    *nope) [ "$status" != 0 ] && grep -q 'gesterr has no component nope' "$work/components/build.log" \
              || { cat "$work/components/build.log"; say "COMPONENTS $wanted: not refused by name"; } ;;
     *) [ "$status" = 0 ] || { cat "$work/components/build.log"; say "COMPONENTS $wanted not found"; } ;;
   esac
