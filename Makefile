@@ -6,43 +6,71 @@
 # make bench  build and run the benchmarks
 # make fuzz FUZZ_SECONDS=S  build the fuzz targets and run each for S seconds
 #             (default 600), all at once, then print each one's last stats line
-# make install PREFIX=P  build, then install the libraries, public headers,
-#             machine profiles, table tool and CMake package under P
+# make install PREFIX=P [SHARED=ON]  build (in build-install, only what is
+#             installed), then install the libraries, public headers, machine
+#             profiles, tools, CMake package and gesterr.pc under P
 
 BUILD    ?= build
 SANBUILD ?= build-sanitize
+INSTALL_BUILD ?= build-install
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
+SHARED   ?= OFF
 FUZZ_SECONDS ?= 600
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-            libncurses-dev tmux python3 python3-dbf python3-dbfread \
-            libpng-dev zlib1g-dev console-data git libshp-dev pgdbf strace
+# What each command needs: make install only the compiler, CMake and curses
+# (ninja when it is there, else make); make demo ninja too; make test and the
+# other targets the rest: clang for the sanitizers, GoogleTest, tmux and
+# python3 for the terminal and table tests, libpng and the console font for
+# the pictures, pkg-config for the installed package's test, the
+# benchmarks' peers (libshp-dev, pgdbf) and strace (counts a table open's
+# host calls).
+INSTALL_PACKAGES := cmake g++ libncurses-dev
+DEMO_PACKAGES := $(INSTALL_PACKAGES) ninja-build
+PACKAGES := $(DEMO_PACKAGES) clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+            tmux python3 python3-dbf python3-dbfread libpng-dev zlib1g-dev console-data git \
+            pkg-config libshp-dev pgdbf strace
+GENERATOR := $(if $(shell command -v ninja),Ninja,Unix Makefiles)
 
-.PHONY: all setup build test demo sanitize bench fuzz install clean
+.PHONY: all setup setup-demo setup-install configure build test demo sanitize bench fuzz install clean
 
 all: build
 
-setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+# $(call install_missing,PACKAGES): as root, says which of PACKAGES are
+# missing and the apt-get line, then runs it; otherwise prints that line.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:" $$missing; \
+	    echo "Missing packages; running: apt-get install -y" $$missing; \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	  else \
 	    echo "Missing packages. Run: sudo apt-get install -y" $$missing; exit 1; \
 	  fi; \
 	fi
+endef
 
-$(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G Ninja
+setup:
+	$(call install_missing,$(PACKAGES))
+setup-demo:
+	$(call install_missing,$(DEMO_PACKAGES))
+setup-install:
+	$(call install_missing,$(INSTALL_PACKAGES))
 
-build: setup $(BUILD)/build.ninja
+# The build with the tests: configured once, and again when make demo made
+# it without them.
+configure: setup
+	@grep -qs '^GESTERR_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt \
+	  || cmake -S . -B $(BUILD) -G Ninja -DGESTERR_BUILD_TESTS=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-demo: setup $(BUILD)/build.ninja
+# The demonstration alone: a build without the tests unless one is there.
+demo: setup-demo
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DGESTERR_BUILD_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target demo
 	@sh tools/run_demo.sh $(BUILD)/demo
 
@@ -62,7 +90,7 @@ bench: build
 # One process per target; new inputs go to work/<target>, its output to
 # work/<target>.log and a crash to work/<target>-crash-*; a target that
 # stopped on a finding fails the run once all have ended.
-fuzz: setup $(BUILD)/build.ninja
+fuzz: configure
 	cmake --build $(BUILD) -j $(JOBS) --target fuzz_targets
 	@cd $(BUILD)/tests/fuzz && \
 	for t in *_fuzz; do \
@@ -76,8 +104,13 @@ fuzz: setup $(BUILD)/build.ninja
 	  if [ "$$(cat work/$$k.status)" != 0 ]; then echo "$$k: finding, see $(BUILD)/tests/fuzz/work/$$k.log"; failed=1; fi; \
 	done; exit $$failed
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# A build of its own, with nothing but what is installed: no tests, no
+# link-time code in the archives; SHARED=ON installs shared modules.
+install: setup-install
+	cmake -S . -B $(INSTALL_BUILD) -G "$(GENERATOR)" -DGESTERR_BUILD_TESTS=OFF -DGESTERR_LTO=OFF \
+	  -DBUILD_SHARED_LIBS=$(SHARED)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
 
 # make pictures  remake the README's pictures (docs/pictures) from scripted runs
 .PHONY: pictures
@@ -85,4 +118,4 @@ pictures: build
 	sh tools/make_pictures.sh $(BUILD) docs/pictures
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(INSTALL_BUILD)

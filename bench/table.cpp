@@ -112,7 +112,7 @@ int scan(const fs::path& dir, bool indexed) {
     int somme = FIELDPOS("SOMME");
     double sum = 0;
     std::uint64_t hash = 0;
-    for (DBGOTOP(); !EOF(); DBSKIP()) {
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) {
         sum += FIELDGET(somme).num();
         hash = visit(hash, static_cast<unsigned>(RECNO()));
     }
@@ -165,7 +165,7 @@ int append(const fs::path& dir, int n) {
     DBCOMMIT();
     double took = seconds_since(t);
     std::uint64_t hash = 0;
-    for (DBGOTOP(); !EOF(); DBSKIP()) hash = visit(hash, static_cast<unsigned>(RECNO()));
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) hash = visit(hash, static_cast<unsigned>(RECNO()));
     int count = LASTREC();
     DBCLOSEAREA();
     std::printf("%.3f %d %llu\n", took / n * 1e6, count, static_cast<unsigned long long>(hash));

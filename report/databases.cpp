@@ -95,7 +95,7 @@ void indicator_table(ReportFile& report, const std::string& current) {
     const std::string bar = "│"_cp;
     each_area([&](int area, const std::string& alias) {
         in_area(area, [&] {
-            WRITE_LINE(report, kFieldIndent + bar + alias_cells(alias, current) + bar + PADC(yes_no(EOF()), 7) +
+            WRITE_LINE(report, kFieldIndent + bar + alias_cells(alias, current) + bar + PADC(yes_no(DBEOF()), 7) +
                                    bar + PADC(yes_no(BOF()), 7) + bar + PADC(yes_no(DELETED()), 11) + bar +
                                    PADC(yes_no(FOUND()), 9) + bar);
         });

@@ -5,4 +5,4 @@ add_executable(settings_table ${CMAKE_CURRENT_LIST_DIR}/settings_table.cpp)
 target_link_libraries(settings_table PRIVATE gesterr_pc)
 add_test(NAME readme_settings
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/readme_settings.sh $<TARGET_FILE:settings_table>
-          ${CMAKE_SOURCE_DIR}/README.md)
+          ${PROJECT_SOURCE_DIR}/README.md)

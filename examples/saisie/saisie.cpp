@@ -5,16 +5,16 @@
 // through its index VILLES.NTX, which it opens the first time the field is
 // left: when the table is missing, the open error reaches the error handler
 // with the form's field in progress.
-#include "handler/errorsys.h"
-#include "platform/db/workarea.h"
-#include "platform/get/get.h"
-#include "platform/rt/cp437.h"
-#include "platform/rt/frames.h"
-#include "platform/rt/memvars.h"
-#include "platform/rt/text.h"
-#include "platform/screen/keyboard.h"
-#include "platform/screen/screen.h"
-#include "platform/startup.h"
+#include <gesterr/handler/errorsys.h>
+#include <gesterr/platform/db/workarea.h>
+#include <gesterr/platform/get/get.h>
+#include <gesterr/platform/rt/cp437.h>
+#include <gesterr/platform/rt/frames.h>
+#include <gesterr/platform/rt/memvars.h>
+#include <gesterr/platform/rt/text.h>
+#include <gesterr/platform/screen/keyboard.h>
+#include <gesterr/platform/screen/screen.h>
+#include <gesterr/platform/startup.h>
 
 namespace gesterr {
 namespace {

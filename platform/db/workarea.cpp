@@ -184,7 +184,7 @@ Value DBSTRUCT() {
     return Value::array(std::move(rows));
 }
 
-bool EOF() {
+bool DBEOF() {
     const Area& a = current();
     return a.used() && a.eof;
 }

@@ -10,20 +10,17 @@
 //
 // Movement: a record is visible when it passes the filter and, under
 // SET(_SET_DELETED), is not deleted. Past the last visible record the area
-// stands on the "phantom" record LASTREC() + 1 with EOF() true and blank
+// stands on the "phantom" record LASTREC() + 1 with DBEOF() true and blank
 // fields; skipping back past the first stops on it with BOF() true. Every
 // movement but a seek clears FOUND() and repositions the children of the
 // area's relations. Edits are kept in a record buffer and written, with the
 // keys of every open index, when the area moves, commits or closes.
 #pragma once
-#include <cstdio>  // its EOF macro is dropped below, for the run time's EOF()
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/rt/value.h"
-
-#undef EOF
+#include "../rt/value.h"
 
 namespace gesterr {
 
@@ -61,7 +58,7 @@ int FCOUNT();
 std::string FIELDNAME(int n);        // "" out of range
 int FIELDPOS(std::string_view name); // 0 when absent
 Value DBSTRUCT();  // array of {name, type letter, length, decimals}
-bool EOF();
+bool DBEOF();  // the run time's EOF(), named apart from <cstdio>'s EOF macro
 bool BOF();
 bool DELETED();
 bool FOUND();

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/get/picture.h"
-#include "platform/rt/value.h"
+#include "picture.h"
+#include "../rt/value.h"
 
 namespace gesterr {
 

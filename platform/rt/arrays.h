@@ -2,7 +2,7 @@
 // array handed in is the caller's: these routines read it, or change its
 // elements in place, and never raise an error.
 #pragma once
-#include "platform/rt/value.h"
+#include "value.h"
 
 namespace gesterr {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/rt/value.h"
+#include "value.h"
 
 namespace gesterr {
 

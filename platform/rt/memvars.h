@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "platform/rt/value.h"
+#include "value.h"
 
 namespace gesterr {
 

@@ -11,7 +11,7 @@
 // keep their start-up state. A key put in by KEYBOARD_PUSH was not typed
 // and flips nothing, as a program stuffing the BIOS buffer flips nothing.
 #pragma once
-#include "platform/rt/value.h"
+#include "../rt/value.h"
 
 namespace gesterr {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rt/value.h"
+#include "../rt/value.h"
 
 namespace gesterr {
 

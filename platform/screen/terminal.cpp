@@ -32,7 +32,7 @@ namespace {
 // a handler may only call async-signal-safe functions, so it writes bytes
 // and puts the saved line settings back, nothing that ncurses would do.
 struct Restore {
-    std::array<char, 512> sequence{};  // sgr0, op, cnorm, rmkx, rmcup
+    std::array<char, 512> sequence{};  // sgr0, op, cnorm, rmkx, rmcup or clear
     std::size_t length = 0;
 };
 Restore restore;
@@ -47,13 +47,24 @@ extern "C" void put_terminal_back() {
     host::put_back_line(false);
 }
 
-void add_capability(const char* name) {
+bool has_capability(const char* name) {
     const char* s = tigetstr(name);
-    if (!s || s == reinterpret_cast<char*>(-1)) return;
-    std::size_t n = std::strlen(s);
-    if (restore.length + n > restore.sequence.size()) return;
-    std::memcpy(restore.sequence.data() + restore.length, s, n);
-    restore.length += n;
+    return s && s != reinterpret_cast<char*>(-1);
+}
+
+// Adds a capability's bytes to the restoring sequence, without its padding
+// ("$<50>"), which only tputs would turn into a delay.
+void add_capability(const char* name) {
+    if (!has_capability(name)) return;
+    std::string bytes = tigetstr(name);
+    for (std::size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+        const std::size_t end = bytes.find('>', at);
+        if (end == std::string::npos) break;
+        bytes.erase(at, end + 1 - at);
+    }
+    if (restore.length + bytes.size() > restore.sequence.size()) return;
+    std::memcpy(restore.sequence.data() + restore.length, bytes.data(), bytes.size());
+    restore.length += bytes.size();
 }
 
 // Glyphs are drawn in UTF-8 whatever the host locale: a locale that is not
@@ -91,6 +102,7 @@ private:
     std::optional<KeyEvent> decode(int kind, wint_t ch) const;
 
     SCREEN* screen_ = nullptr;
+    bool alternate_screen_ = false;
     Palette palette_ = Palette::none;
     int cursor_ = -1;
     std::array<wchar_t, 256> glyphs_{};
@@ -105,6 +117,14 @@ Terminal::Terminal() {
     // Before ncurses starts, so that it leaves these signals to us.
     host::catch_fatal_signals(put_terminal_back);
     screen_ = newterm(nullptr, stdout, stdin);
+    // A terminal that cannot place the cursor (TERM=dumb, a printing
+    // terminal) would get the whole screen on one line: it is refused before
+    // anything is drawn, as an unknown terminal is.
+    if (screen_ && !has_capability("cup")) {
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
     if (!screen_) {
         host::release_fatal_signals();
         const char* term = std::getenv("TERM");
@@ -115,7 +135,11 @@ Terminal::Terminal() {
     set_term(screen_);
     // ncurses may already have switched to the alternate screen: from here on
     // a signal puts the terminal back.
-    for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) add_capability(cap);
+    // A terminal without an alternate screen keeps what the program drew:
+    // the screen is cleared instead, on every way out.
+    alternate_screen_ = has_capability("rmcup");
+    for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", alternate_screen_ ? "rmcup" : "clear"})
+        add_capability(cap);
     drawing = 1;
     raw();
     noecho();
@@ -135,6 +159,10 @@ Terminal::Terminal() {
 
 Terminal::~Terminal() {
     endwin();
+    if (!alternate_screen_ && has_capability("clear")) {
+        putp(tigetstr("clear"));
+        std::fflush(stdout);
+    }
     drawing = 0;
     delscreen(screen_);
     host::put_back_line(true);

@@ -41,8 +41,8 @@ TEST_F(DemoState, FilterAndRelationActTogether) {
     EXPECT_EQ(RECNO(), 3);
     EXPECT_EQ(in_area("EXEMPLE", [] { return RECNO(); }), 1);
     DBSKIP();
-    EXPECT_TRUE(EOF());
-    EXPECT_TRUE(in_area("EXEMPLE", [] { return EOF(); }));
+    EXPECT_TRUE(DBEOF());
+    EXPECT_TRUE(in_area("EXEMPLE", [] { return DBEOF(); }));
     EXPECT_TRUE(errors.empty());
 }
 

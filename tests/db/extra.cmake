@@ -4,4 +4,4 @@ add_dependencies(test_db demo_tables)
 # folders includes a header of the module's internals.
 add_test(NAME db_internals_private
   COMMAND sh -c "! grep -rn 'platform/db/internal/' handler report probes ui examples demo"
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -429,7 +429,7 @@ TEST_F(TablesTest, RandomDamageNeverReadsOutOfBounds) {
         EXPECT_TRUE(errors.empty());
         const Value structure = DBSTRUCT();
         ASSERT_EQ(static_cast<int>(LEN(structure)), FCOUNT());
-        for (DBGOTOP(); !EOF(); DBSKIP()) {
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) {
             for (int f = 1; f <= FCOUNT(); ++f) {
                 const Value& declared = structure.at(f);
                 const char type = declared.at(2).text().at(0);

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<int> walk() {
     std::vector<int> recnos;
-    for (DBGOTOP(); !EOF(); DBSKIP()) recnos.push_back(RECNO());
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) recnos.push_back(RECNO());
     return recnos;
 }
 
@@ -57,7 +57,7 @@ TEST_F(Ordered, MovesAndSeeksInKeyOrder) {
         EXPECT_EQ(DBSEEK(c.key, c.soft), c.found);
         EXPECT_EQ(FOUND(), c.found);
         EXPECT_EQ(RECNO(), c.recno);
-        EXPECT_EQ(EOF(), c.eof);
+        EXPECT_EQ(DBEOF(), c.eof);
     }
     SET(_SET_SOFTSEEK, false);
     DBSEEK("Hamon");
@@ -73,7 +73,7 @@ TEST_F(Ordered, MovesAndSeeksInKeyOrder) {
     EXPECT_EQ(errors[0]->GENCODE, EG_DATATYPE);
     EXPECT_EQ(errors[0]->OPERATION, "DBSEEK");
     EXPECT_FALSE(FOUND());
-    EXPECT_TRUE(EOF());
+    EXPECT_TRUE(DBEOF());
 }
 
 TEST_F(Ordered, SecondIndexAndNaturalOrder) {
@@ -111,7 +111,7 @@ TEST_F(Ordered, FilterAppliesInKeyOrder) {
     __DBSETFIL(Value::block([](std::span<Value>) -> Value { return FIELDGET(1).text()[0] != 'A'; }), "");
     EXPECT_EQ(walk(), (std::vector<int>{3, 1, 5}));
     EXPECT_FALSE(DBSEEK("Aubry"));
-    EXPECT_TRUE(EOF());
+    EXPECT_TRUE(DBEOF());
 }
 
 TEST_F(Ordered, RelationPositionsTheChild) {
@@ -190,7 +190,7 @@ TEST_F(TablesTest, NumericAndDateKeysIndexInValueOrder) {
         std::sort(expected.begin(), expected.end());
         DBCREATEINDEX(dos(c.key), c.key);
         std::vector<std::pair<double, int>> walked;
-        for (DBGOTOP(); !EOF(); DBSKIP()) walked.push_back(here());
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) walked.push_back(here());
         EXPECT_EQ(walked, expected);
 
         auto as_value = [&](double v) { return date ? Value(Date{static_cast<int>(v)}) : Value(v); };

@@ -61,7 +61,7 @@ TEST_F(TablesTest, PythonTablesOpenHere) {
     EXPECT_EQ(FIELDGET(3).date(), make_date(2024, 2, 29));
     EXPECT_EQ(FIELDGET(5).text(), std::string(700, 'x'));
     DBSKIP();
-    EXPECT_TRUE(EOF());
+    EXPECT_TRUE(DBEOF());
     EXPECT_TRUE(errors.empty());
 }
 

@@ -30,7 +30,7 @@ protected:
     }
     // Reads every record, so that the map or a block holds them.
     void scan() {
-        for (DBGOTOP(); !EOF(); DBSKIP()) FIELDGET(1);
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) FIELDGET(1);
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(RecordCache, RecordsShowThisProcessWrites) {
         EXPECT_EQ(name_of(3000), "N3000");
         EXPECT_EQ(name_of(3001), "A3001");
         int seen = 0;
-        for (DBGOTOP(); !EOF(); DBSKIP()) ++seen;
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) ++seen;
         EXPECT_EQ(seen, 20000);
         // A deletion shows in the flag byte.
         DBGOTO(2);

@@ -1,5 +1,5 @@
 // Relations between work areas stated whole: after every kind of movement
-// of the parent, where each kind of child stands (record, FOUND(), EOF(),
+// of the parent, where each kind of child stands (record, FOUND(), DBEOF(),
 // fields), a child with an index seeking the key, one without going to the
 // record number, empty ones, and a grandchild following its parent child.
 #include <gtest/gtest.h>
@@ -45,14 +45,14 @@ protected:
     }
 
     // Where `alias` stands: on record `recno` (its K and V those of that
-    // record, EOF() false, FOUND() true), or with 0 on its phantom record
-    // (EOF() true, FOUND() false, fields blank).
+    // record, DBEOF() false, FOUND() true), or with 0 on its phantom record
+    // (DBEOF() true, FOUND() false, fields blank).
     void expect_child(const char* alias, int recno, const std::vector<std::pair<const char*, int>>& records) {
         SCOPED_TRACE(alias);
         in_area(alias, [&] {
             bool phantom = recno == 0;
             EXPECT_EQ(RECNO(), phantom ? LASTREC() + 1 : recno);
-            EXPECT_EQ(EOF(), phantom);
+            EXPECT_EQ(DBEOF(), phantom);
             EXPECT_EQ(FOUND(), !phantom);
             EXPECT_FALSE(BOF());
             std::string k = phantom ? "" : records[static_cast<std::size_t>(recno - 1)].first;
@@ -108,7 +108,7 @@ TEST_F(Related, EveryMovementOfTheParentPositionsEachKindOfChild) {
         DBGOTO(2);
         c.move();
         EXPECT_EQ(RECNO(), c.parent ? c.parent : 5);
-        EXPECT_EQ(EOF(), c.eof);
+        EXPECT_EQ(DBEOF(), c.eof);
         EXPECT_EQ(BOF(), c.bof);
         EXPECT_EQ(FOUND(), c.found);
         expect_child("KEYED", c.keyed, kKeyed);

@@ -129,7 +129,7 @@ TEST_F(Shared, AppendsFromBothProcessesLoseNoRecord) {
         std::multiset<std::string> names;
         std::set<int> records;
         std::string before;
-        for (; !EOF(); DBSKIP()) {
+        for (; !DBEOF(); DBSKIP()) {
             std::string name = RTRIM(FIELDGET(1).text());
             if (indexed) {
                 EXPECT_LE(before, name);

@@ -314,7 +314,7 @@ private:
         for (;;) {
             bool waited = false;
             bool opened = t_.open(true, "AUTRE");
-            for (int i = 0; opened && i < 3 && !EOF(); ++i) DBSKIP();
+            for (int i = 0; opened && i < 3 && !DBEOF(); ++i) DBSKIP();
             if (opened) DBCLOSEAREA();
             DBSELECTAREA(area_);
             if (settle("open", &waited) && opened) {
@@ -427,7 +427,7 @@ inline std::vector<std::string> order_failures() {
         std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return key(a) < key(b); });
         DBSETORDER(k);
         DBGOTOP();
-        for (std::size_t i = 0; !EOF() && i <= want.size(); ++i, DBSKIP()) walked.push_back(RECNO());
+        for (std::size_t i = 0; !DBEOF() && i <= want.size(); ++i, DBSKIP()) walked.push_back(RECNO());
         if (walked != want) {
             std::size_t at = 0;
             while (at < walked.size() && at < want.size() && walked[at] == want[at]) ++at;

@@ -116,7 +116,7 @@ TEST_F(TablesTest, OpensInTheLowestFreeAreaAndQueriesInAnother) {
         EXPECT_EQ(ALIAS(), "");
         EXPECT_EQ(RECNO(), 0);
         EXPECT_EQ(LASTREC(), 0);
-        EXPECT_FALSE(EOF() || BOF() || FOUND() || DELETED());
+        EXPECT_FALSE(DBEOF() || BOF() || FOUND() || DELETED());
         EXPECT_EQ(DBFILTER(), "");
         EXPECT_EQ(INDEXORD(), 0);
         EXPECT_EQ(LEN(DBSTRUCT()), 0u);
@@ -166,7 +166,7 @@ TEST_F(Movement, HonoursTheFilterAndTheDeletedSetting) {
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         steps[i].move();
         EXPECT_EQ(RECNO(), steps[i].recno) << "step " << i;
-        EXPECT_EQ(EOF(), steps[i].eof) << "step " << i;
+        EXPECT_EQ(DBEOF(), steps[i].eof) << "step " << i;
         EXPECT_EQ(BOF(), steps[i].bof) << "step " << i;
     }
     EXPECT_EQ(DBFILTER(), "N % 2 == 0");
@@ -177,7 +177,7 @@ TEST_F(Movement, NothingVisibleLeavesBothEnds) {
     for (auto move : {DBGOTOP, DBGOBOTTOM}) {
         move();
         EXPECT_EQ(RECNO(), 7);
-        EXPECT_TRUE(EOF());
+        EXPECT_TRUE(DBEOF());
         EXPECT_TRUE(BOF());
         EXPECT_EQ(FIELDGET(1).num(), 0);
         EXPECT_FALSE(DELETED());
@@ -198,7 +198,7 @@ TEST_F(TablesTest, ScanInRecordOrderWithoutAFilter) {
     ASSERT_TRUE(__DBUSE(true, {}, dos("NUM"), {}, false, false));
     auto scan = [] {
         std::vector<int> seen;
-        for (DBGOTOP(); !EOF(); DBSKIP()) seen.push_back(static_cast<int>(FIELDGET(1).num()));
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(static_cast<int>(FIELDGET(1).num()));
         return seen;
     };
     EXPECT_EQ(scan(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -223,7 +223,7 @@ TEST_F(TablesTest, ScanInRecordOrderWithoutAFilter) {
 TEST_F(TablesTest, EmptyTableIsAtBothEnds) {
     make_table("VIDE", {Value::array({"A", "C", 3, 0})}, {});
     EXPECT_EQ(RECNO(), 1);
-    EXPECT_TRUE(EOF());
+    EXPECT_TRUE(DBEOF());
     EXPECT_TRUE(BOF());
 }
 

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(__DBUSE(true, {}, dos("STOCK"), {}, false, false));
         ASSERT_TRUE(errors.empty()) << "table: GENCODE " << errors[0]->GENCODE;
         const int count = LASTREC();
-        for (DBGOTO(1); !EOF(); DBSKIP()) FIELDGET(3);
+        for (DBGOTO(1); !DBEOF(); DBSKIP()) FIELDGET(3);
         ASSERT_TRUE(errors.empty()) << "memo: GENCODE " << errors[0]->GENCODE;
         for (const char* index : {"NOM", "QTE", "QTE2"}) {
             SCOPED_TRACE(index);
@@ -91,7 +91,7 @@ protected:
             const int field = FIELDPOS(INDEXKEY());
             std::set<int> seen;
             Value previous;
-            for (DBGOTOP(); !EOF() && errors.empty(); DBSKIP()) {
+            for (DBGOTOP(); !DBEOF() && errors.empty(); DBSKIP()) {
                 Value key = FIELDGET(field);
                 if (!previous.is_nil()) {
                     EXPECT_FALSE(below(key, previous)) << "record " << RECNO();

@@ -16,6 +16,6 @@ endforeach()
 # sanitized, so the sanitizer build leaves it to the plain one.
 if(NOT GESTERR_SANITIZE)
   add_test(NAME demo_fresh_clone
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${CMAKE_SOURCE_DIR})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fresh_clone.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(demo_fresh_clone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
 endif()

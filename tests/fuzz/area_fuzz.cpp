@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (__DBUSE(true, {}, dos::dos_path((folder / "T.DBF").string()), {}, false, true)) {
         __DBSETIND(dos::dos_path((folder / "T.NTX").string()));
         int steps = 0;
-        for (DBGOTOP(); !EOF() && steps < 3000; DBSKIP(), ++steps) read_fields();
+        for (DBGOTOP(); !DBEOF() && steps < 3000; DBSKIP(), ++steps) read_fields();
         for (DBGOBOTTOM(); !BOF() && steps < 6000; DBSKIP(-1), ++steps) read_fields();
         DBGOTOP();
         if (FCOUNT() > 0) DBSEEK(FIELDGET(1));

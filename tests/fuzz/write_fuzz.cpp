@@ -214,7 +214,7 @@ private:
     void step() {
         int before = raised;
         int record = RECNO();
-        bool on_record = !EOF() && record >= 1 && record <= static_cast<int>(model_.records.size());
+        bool on_record = !DBEOF() && record >= 1 && record <= static_cast<int>(model_.records.size());
         switch (in_.byte() % 16) {
         case 0:
         case 1: {
@@ -287,7 +287,7 @@ private:
             if (raised) __builtin_trap();
             std::set<int> seen;
             Value previous;
-            for (DBGOTOP(); !EOF(); DBSKIP()) {
+            for (DBGOTOP(); !DBEOF(); DBSKIP()) {
                 Value key = FIELDGET(index.field);
                 if (!previous.is_nil() && below(key, previous)) __builtin_trap();
                 if (!seen.insert(RECNO()).second) __builtin_trap();

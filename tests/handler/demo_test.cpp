@@ -170,7 +170,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
         EXPECT_EQ(DBFILTER(), "");
         EXPECT_EQ(DBRELATION(), "");
         EXPECT_EQ(DBRSELECT(), 0);
-        EXPECT_FALSE(EOF());
+        EXPECT_FALSE(DBEOF());
         EXPECT_FALSE(BOF());
         EXPECT_FALSE(DELETED());
         EXPECT_TRUE(FOUND());
@@ -192,7 +192,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
         EXPECT_EQ(DBRELATION(1), "FIELD->NOM");
         EXPECT_EQ(DBRELATION(2), "");
         EXPECT_EQ(DBRSELECT(1), 1);
-        EXPECT_FALSE(EOF());
+        EXPECT_FALSE(DBEOF());
         EXPECT_FALSE(BOF());
         EXPECT_FALSE(DELETED());
         EXPECT_FALSE(FOUND());
@@ -209,7 +209,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
     EXPECT_EQ(in_area(1, [] { return FIELDGET(FIELDPOS("NOM")).text(); }), PADR("Morvan", 20));
     EXPECT_EQ(in_area(1, [] { return RECNO(); }), 5);  // not INFO's record number
     DBGOTOP();
-    EXPECT_TRUE(EOF());
+    EXPECT_TRUE(DBEOF());
 
     // One dialog, the SPACE statement's line on the call stack; then the
     // closing notice, which names the report beside the tables.

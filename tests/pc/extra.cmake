@@ -5,7 +5,7 @@ target_link_libraries(machine_facts PRIVATE gesterr_platform)
 foreach(profile xt at 486)
   add_test(NAME pc_profile_run_${profile}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/profile_runs.sh $<TARGET_FILE:machine_facts>
-            ${CMAKE_SOURCE_DIR}/data/machines/${profile}.profile
+            ${PROJECT_SOURCE_DIR}/data/machines/${profile}.profile
             ${CMAKE_CURRENT_LIST_DIR}/expected/${profile}.txt)
   set_tests_properties(pc_profile_run_${profile} PROPERTIES TIMEOUT 30)
 endforeach()

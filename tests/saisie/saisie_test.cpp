@@ -88,7 +88,7 @@ TEST_F(Saisie, SavedRecordIsInTheTableAndItsIndexesFindIt) {
     EXPECT_FALSE(DBSEEK("Aubry"));
     DBSETORDER(2);
     ASSERT_TRUE(DBSEEK(PADR("Brest", 25)));
-    while (!EOF() && RECNO() != saved && FIELDGET(FIELDPOS("VILLE")).text() == PADR("Brest", 25)) DBSKIP();
+    while (!DBEOF() && RECNO() != saved && FIELDGET(FIELDPOS("VILLE")).text() == PADR("Brest", 25)) DBSKIP();
     EXPECT_EQ(RECNO(), saved);
     EXPECT_FALSE(DBSEEK(PADR("Reims", 25)) && RECNO() == saved);
     // The next run opens on it, first in NOM order.

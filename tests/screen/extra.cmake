@@ -9,7 +9,7 @@ target_compile_definitions(test_screen PRIVATE SAMPLE_BOX="$<TARGET_FILE:sample_
 # 77 (tmux missing) counts as skipped.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 foreach(case keys enter quit break error exception abort cancel cursor signals hangup_ignored
-        eight_colours)
+        eight_colours refused_dumb refused_no_cursor_addressing no_alternate_screen)
   add_test(NAME screen_tmux_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/tmux_test.py
                    $<TARGET_FILE:sample_box> ${case})

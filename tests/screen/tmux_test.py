@@ -32,7 +32,23 @@ CASES = {
     # wait for a key ends it with one line instead of spinning.
     "hangup_ignored": dict(hang_up=True, code=1, err="the terminal has gone away\n"),
     "eight_colours": dict(keys=["Enter"], code=0, term="screen"),
+    # A terminal that cannot place the cursor is refused before anything is
+    # drawn, like an unknown one: dumb, and an entry of its own with
+    # everything but cursor addressing.
+    "refused_dumb": dict(term="dumb", refused=True, code=2,
+                         err="cannot drive the terminal (TERM=dumb)\n"),
+    "refused_no_cursor_addressing": dict(term="nocup", refused=True, code=2,
+                                         err="cannot drive the terminal (TERM=nocup)\n"),
+    # Without an alternate screen (vt100) the screen is cleared at the end.
+    "no_alternate_screen": dict(keys=["Enter"], code=0, term="vt100", cleared=True),
 }
+
+# The terminfo entry "nocup": an ANSI screen that lacks only cup.
+NOCUP = """nocup|ANSI screen without cursor addressing,
+\tam, cols#80, lines#25, colors#8, pairs#64,
+\tbel=^G, clear=\\E[H\\E[J, cr=\\r, cud1=\\n, ind=\\n, home=\\E[H,
+\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, sgr0=\\E[0m, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,
+"""
 
 # Every signal whose default action ends the program, sent from outside while
 # the program waits for a key; "signals" runs them all. The shell may tell of
@@ -86,7 +102,7 @@ class Failure(Exception):
 class Pane:
     count = 0
 
-    def __init__(self, work, sample, term, hang_up=False, bell=None):
+    def __init__(self, work, sample, term, hang_up=False, bell=None, terminfo=None):
         """With `bell` a file name of `work`: the pane's text at each bell the
         program sounds is saved there, as tmux had it when the bell came."""
         Pane.count += 1
@@ -94,8 +110,9 @@ class Pane:
         self.work = work
         with open(os.path.join(work, "pane.sh"), "w") as f:
             f.write(PANE_SCRIPT)
-        command = "cd %s && TERM=%s SAMPLE=%s HANG_UP=%s sh pane.sh" % (
-            shlex.quote(work), term, shlex.quote(sample), "1" if hang_up else "")
+        command = "cd %s && %sTERM=%s SAMPLE=%s HANG_UP=%s sh pane.sh" % (
+            shlex.quote(work), "TERMINFO=%s " % shlex.quote(terminfo) if terminfo else "", term,
+            shlex.quote(sample), "1" if hang_up else "")
         # In the same tmux command as the session, so that the hook is in
         # place before the server reads anything from the pane.
         hook = [";", "set-hook", "-g", "alert-bell", "capture-pane -t t -b bell ; save-buffer -b bell "
@@ -195,20 +212,52 @@ def box_drawn(pane):
     return all(len(lines) > r and lines[r].rstrip() == text for r, text in BOX.items())
 
 
+def check_ending(pane, c):
+    """The exit code and standard error that the case expects, and the
+    terminal's settings as they were (but after a hang-up)."""
+    code = int(pane.file("rc"))
+    if code != c["code"]:
+        raise Failure("exit code %d, expected %d" % (code, c["code"]))
+    err, expected = pane.file("err"), c.get("err", "")
+    if expected is Ellipsis and (err.count("\n") != 1 or not err.endswith("\n")):
+        raise Failure("standard error %r, expected one line" % err)
+    if isinstance(expected, str) and err != expected:
+        raise Failure("standard error %r, expected %r" % (err, expected))
+    if not c.get("hang_up") and pane.file("before") != pane.file("after"):
+        raise Failure("stty -g differs after the program:\n%s\n---\n%s" %
+                      (pane.file("before"), pane.file("after")))
+
+
 def run_case(sample, c):
     term = c.get("term", "tmux-256color")
     DEADLINE[0] = time.monotonic() + 20
     work = tempfile.mkdtemp(prefix="gesterr-tmux-")
-    pane = Pane(work, sample, term, c.get("hang_up", False))
+    terminfo = None
+    if term == "nocup":
+        terminfo = os.path.join(work, "terminfo")
+        with open(os.path.join(work, "nocup.src"), "w") as f:
+            f.write(NOCUP)
+        subprocess.run(["tic", "-o", terminfo, os.path.join(work, "nocup.src")], check=True,
+                       capture_output=True, timeout=10)
+    pane = Pane(work, sample, term, c.get("hang_up", False), terminfo=terminfo)
     try:
+        if c.get("refused"):
+            wait_for("the end of the program", lambda: pane.file("done") is not None)
+            check_ending(pane, c)
+            # Nothing was drawn: the shell's screen holds its mark alone.
+            screen = [line for line in pane.lines() if line.strip()]
+            if screen != ["MARK"]:
+                raise Failure("the pane after the refusal:\n" + "\n".join(pane.lines()))
+            return
         wait_for("the box", lambda: box_drawn(pane))
         # The cursor stands, shown, where the last DEVOUT left it: row 6, column 16.
         wait_for("the cursor at x 16, y 6, shown",
                  lambda: pane.display("#{cursor_x} #{cursor_y} #{cursor_flag}"),
                  lambda v: v == "16 6 1")
-        wait_for("the blinking line in %s" % sorted(LINE_SGR[term]),
-                 lambda: colours_at(pane.lines(escapes=True), 6, 6),
-                 lambda v: v == LINE_SGR[term])
+        if term in LINE_SGR:
+            wait_for("the blinking line in %s" % sorted(LINE_SGR[term]),
+                     lambda: colours_at(pane.lines(escapes=True), 6, 6),
+                     lambda v: v == LINE_SGR[term])
 
         if "signal" in c:
             os.kill(int(wait_for("the pid", lambda: pane.file("pid"))), c["signal"])
@@ -223,22 +272,16 @@ def run_case(sample, c):
             pane.tmux("send-keys", "-t", "t", "Enter")
 
         wait_for("the end of the program", lambda: pane.file("done") is not None)
-        code = int(pane.file("rc"))
-        if code != c["code"]:
-            raise Failure("exit code %d, expected %d" % (code, c["code"]))
-        err, expected = pane.file("err"), c.get("err", "")
-        if expected is Ellipsis and (err.count("\n") != 1 or not err.endswith("\n")):
-            raise Failure("standard error %r, expected one line" % err)
-        if isinstance(expected, str) and err != expected:
-            raise Failure("standard error %r, expected %r" % (err, expected))
+        check_ending(pane, c)
         if c.get("hang_up"):
             return  # no terminal left to look at
-        if pane.file("before") != pane.file("after"):
-            raise Failure("stty -g differs after the program:\n%s\n---\n%s" %
-                          (pane.file("before"), pane.file("after")))
-        # The alternate screen is gone: the shell's own screen is back.
+        # The alternate screen is gone: the shell's own screen is back; or,
+        # on a terminal without one, the screen is cleared.
         screen = "\n".join(pane.lines())
-        if "MARK" not in screen or "═" in screen:
+        if c.get("cleared"):
+            if screen.strip():
+                raise Failure("the pane is not cleared after the program:\n" + screen)
+        elif "MARK" not in screen or "═" in screen:
             raise Failure("the pane after the program:\n" + screen)
     finally:
         pane.close()

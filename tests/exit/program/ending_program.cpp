@@ -87,7 +87,7 @@ void ENDING() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             frame.here(); DBGOTOP();
-            while (!EOF()) DBSKIP();
+            while (!DBEOF()) DBSKIP();
         }
         ERRORLEVEL(3);
     }

@@ -1,11 +1,11 @@
 // CLIENTS keeps its clients in CLIENTS.DBF, in the folder it runs from, and
 // stores a balance typed as text into the numeric field SOLDE: the error
 // handler that ERRORSYS installed asks the user what to do.
-#include "handler/errorsys.h"
-#include "platform/db/workarea.h"
-#include "platform/dos/files.h"
-#include "platform/rt/frames.h"
-#include "platform/startup.h"
+#include <gesterr/handler/errorsys.h>
+#include <gesterr/platform/db/workarea.h>
+#include <gesterr/platform/dos/files.h>
+#include <gesterr/platform/rt/frames.h>
+#include <gesterr/platform/startup.h>
 
 using namespace gesterr;
 
