@@ -100,7 +100,7 @@ std::optional<std::uint64_t> memo_pointer(const char* p, int n) {
 std::string field_text(const char* p, int n) {
     std::string s(p, static_cast<std::size_t>(n));
     for (auto& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return "\"" + s + "\"";
 }
 

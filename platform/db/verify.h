@@ -27,6 +27,8 @@ FieldLookup fields_of(const Table& table, std::string alias);
 FieldReader reader_of(const Table& table, const char* const* rec);
 
 // One thing wrong, in English: the host path of the file it is in and what.
+// A field's or key's bytes are quoted as they are in the table's code page,
+// control bytes as "?".
 struct Problem {
     std::string file;
     std::string what;

@@ -705,14 +705,14 @@ void reindex(const Args& args) {
 void check(const Args& args) {
     const std::string& path = args.table(0, true);
     std::vector<std::string> indexes(args.positional.begin() + 1, args.positional.end());
-    {
-        std::unique_ptr<Table> t;
-        try {
-            t = Table::open(path, Access{true, true});
-        } catch (const Failure&) {
-        }
-        if (t) code_page_of(*t, path);
+    // A table that does not open is read as code page 437: the problems say why.
+    std::uint8_t codepage = 0x01;
+    try {
+        auto t = Table::open(path, Access{true, true});
+        if (code_page_of(*t, path).converted()) codepage = t->codepage();
+    } catch (const Failure&) {
     }
+    CodePage cp(codepage);
     static bool shown = false;
     auto problems = verify(path, indexes, [](std::uint32_t done, std::uint32_t total) {
         if (total <= 1000000 || !::isatty(2)) return;
@@ -720,7 +720,11 @@ void check(const Args& args) {
         shown = true;
     });
     if (shown) std::fprintf(stderr, "\n");
-    for (const auto& p : problems) std::printf("%s: %s\n", p.file.c_str(), p.what.c_str());
+    for (const auto& p : problems) {
+        std::string what;
+        cp.to_utf8(p.what, what);
+        std::printf("%s: %s\n", p.file.c_str(), what.c_str());
+    }
     if (!problems.empty()) {
         std::printf("%zu problem%s found\n", problems.size(), problems.size() > 1 ? "s" : "");
         throw Trouble{""};

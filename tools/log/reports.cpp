@@ -81,6 +81,7 @@ public:
         else next_ = static_cast<int>(known - kSections.begin()) + 1;
         r_.sections.push_back({t, {}, {}});
         parents_.clear();
+        after_banner_ = true;
     }
 
     void line(const std::string& text, int n) {
@@ -89,8 +90,11 @@ public:
             return;
         }
         Section& s = r_.sections.back();
+        bool first = after_banner_;
+        after_banner_ = false;
         if (s.title == kSections[9]) {
-            s.lines.push_back(utf8(text));
+            // The screen's rows, after the empty line that follows every banner.
+            if (!first || !text.empty()) s.lines.push_back(utf8(text));
             return;
         }
         if (text.empty()) return;
@@ -149,6 +153,7 @@ private:
 
     Report& r_;
     int next_ = 0;
+    bool after_banner_ = false;
     std::vector<std::pair<std::size_t, std::string>> parents_;
 };
 
