@@ -108,9 +108,7 @@ void list(const std::vector<const Report*>& reports) {
 }
 
 void show(const Report& r) {
-    std::string out;
-    for (const auto& line : r.lines) out += line + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(r.text.data(), 1, r.text.size(), stdout);
 }
 
 // A section as a JSON object: one member per label, an array when the label

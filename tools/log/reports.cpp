@@ -27,7 +27,22 @@ const std::array<const char*, 10> kSections = {
     "Ecran courant",
 };
 
-std::string utf8(std::string_view cp437_text) { return cp437::to_host(cp437_text); }
+// Each byte drawn as its character, from a table made once: a log of a
+// thousand reports holds some ten million of them.
+std::string utf8(std::string_view cp437_text) {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> g;
+        for (int b = 0; b < 256; ++b) g[b] = cp437::utf8(cp437::to_unicode[b]);
+        return g;
+    }();
+    std::string out;
+    out.reserve(cp437_text.size() + 16);
+    for (unsigned char c : cp437_text) {
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else out += glyphs[c];
+    }
+    return out;
+}
 
 std::string trim(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -37,30 +52,30 @@ std::string trim(std::string_view s) {
 
 std::string at_line(int n) { return "line " + std::to_string(n) + ": "; }
 
-bool is_header(const std::vector<std::string>& lines, std::size_t i) {
+bool is_header(const std::vector<std::string_view>& lines, std::size_t i) {
     return i + 2 < lines.size() && lines[i] == kStars && lines[i + 1] == kTitle && lines[i + 2] == kStars;
 }
 
 // A banner: dashes, " title ", dashes, the two runs of dashes as the
 // report's writer makes them. Returns the title, "" when not a banner.
-std::string banner_title(const std::string& line) {
+std::string banner_title(std::string_view line) {
     if (line.size() < 5 || line[0] != '-' || line.back() != '-') return "";
     std::size_t open = line.find_first_not_of('-');
     std::size_t close = line.find_last_not_of('-');
     if (open == std::string::npos || line[open] != ' ' || line[close] != ' ' || close <= open + 1) return "";
-    std::string title = line.substr(open, close - open + 1);
+    std::string title(line.substr(open, close - open + 1));
     std::size_t dashes = (78 - title.size()) / 2;
     if (title.size() > 76 || open != dashes || line.size() - close - 1 != dashes) return "";
     return title.substr(1, title.size() - 2);
 }
 
-bool has_control_bytes(const std::string& line) {
+bool has_control_bytes(std::string_view line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 // A line of the database section's tables: box characters (B3h to DAh) or
 // the note on the current alias.
-bool is_table_line(const std::string& line) {
+bool is_table_line(std::string_view line) {
     std::string t = trim(line);
     if (t.empty()) return false;
     auto first = static_cast<unsigned char>(t[0]);
@@ -84,7 +99,7 @@ public:
         after_banner_ = true;
     }
 
-    void line(const std::string& text, int n) {
+    void line(std::string_view text, int n) {
         if (r_.sections.empty()) {
             if (!text.empty()) odd(text, n, "a line before the first section");
             return;
@@ -120,7 +135,7 @@ public:
 private:
     // "  + Label      : value", "      -> Label : value", "  + Label" (a
     // parent of the sub-lines that follow).
-    bool labelled(const std::string& text, Section& s) {
+    bool labelled(std::string_view text, Section& s) {
         std::size_t indent = text.find_first_not_of(' ');
         if (indent == std::string::npos || indent == 0) return false;
         std::size_t mark_end = 0;
@@ -139,14 +154,14 @@ private:
         key += utf8(label);
         parents_.push_back({indent, utf8(label)});
         if (sep != std::string::npos) {
-            std::string value = text.substr(sep + 1);
-            if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+            std::string_view value = text.substr(sep + 1);
+            if (!value.empty() && value[0] == ' ') value.remove_prefix(1);
             s.labelled.push_back({key, utf8(value)});
         }
         return true;
     }
 
-    void odd(const std::string& text, int n, const char* what) {
+    void odd(std::string_view text, int n, const char* what) {
         r_.notes.push_back(at_line(n) + what + ": \"" + utf8(text.substr(0, 60)) + (text.size() > 60 ? "...\"" : "\""));
         if (!r_.sections.empty()) r_.sections.back().lines.push_back(utf8(text));
     }
@@ -159,15 +174,15 @@ private:
 
 // The header after its three lines: an empty line, "Date    : dd/mm/yy à
 // hh:mm:ss", "Langage : ...", an empty line. Returns the lines it took.
-std::size_t read_header(const std::vector<std::string>& lines, std::size_t i, Report& r) {
+std::size_t read_header(const std::vector<std::string_view>& lines, std::size_t i, Report& r) {
     std::size_t at = i;
     auto n = [&](std::size_t k) { return static_cast<int>(k) + 1; };
     if (at < lines.size() && lines[at].empty()) ++at;
     const std::string date_mark = "Date    : ";
     if (at < lines.size() && lines[at].rfind(date_mark, 0) == 0) {
-        std::string rest = lines[at].substr(date_mark.size());
+        std::string_view rest = lines[at].substr(date_mark.size());
         std::size_t sep = rest.find(" \x85 ");  // " à "
-        std::string time = sep == std::string::npos ? "" : rest.substr(sep + 3);
+        std::string time(sep == std::string::npos ? "" : rest.substr(sep + 3));
         r.date = sep == std::string::npos ? "" : iso_date(rest.substr(0, sep));
         bool time_ok = time.size() == 8 && time[2] == ':' && time[5] == ':' &&
                        std::all_of(time.begin(), time.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); }) &&
@@ -215,12 +230,12 @@ std::string Report::value(std::string_view title, std::string_view label) const 
 }
 
 Log read_log(std::string_view bytes) {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t end = bytes.find('\n', at);
         std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.push_back(line);
         at = end == std::string_view::npos ? bytes.size() : end + 1;
     }
     Log log;
@@ -248,24 +263,24 @@ Log read_log(std::string_view bytes) {
         SectionReader sections(r);
         std::size_t j = i + 3;
         j += read_header(lines, j, r);
-        for (std::size_t k = i; k < j; ++k) r.lines.push_back(utf8(lines[k]));
+        for (std::size_t k = i; k < j; ++k) r.text += utf8(lines[k]) + "\n";
         for (; j < lines.size(); ++j) {
-            const std::string& line = lines[j];
+            std::string_view line = lines[j];
             if (line == kTrailer) {
                 r.whole = true;
-                r.lines.push_back(utf8(line));
+                r.text += utf8(line) + "\n";
                 ++j;
                 break;
             }
             if (is_header(lines, j)) break;
-            r.lines.push_back(utf8(line));
+            r.text += utf8(line) + "\n";
             if (std::string title = banner_title(line); !title.empty()) sections.banner(title, n(j));
             else sections.line(line, n(j));
         }
         r.last_line = static_cast<int>(j);
         if (!r.whole) {
             // The empty line that separates two reports is not part of a cut one.
-            while (!r.lines.empty() && r.lines.back().empty()) r.lines.pop_back();
+            while (r.text.size() >= 2 && r.text.compare(r.text.size() - 2, 2, "\n\n") == 0) r.text.pop_back();
             r.notes.push_back(j < lines.size() ? at_line(n(j)) + "cut: the next report starts before this one's trailer"
                                                : "cut: the file ends before the report's trailer");
         }

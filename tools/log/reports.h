@@ -33,7 +33,7 @@ struct Report {
     std::string time;    // "14:05:09"
     std::string language;
     std::vector<Section> sections;
-    std::vector<std::string> lines;  // every line, for showing it
+    std::string text;                // every line, each ended by LF, for showing it
     std::vector<std::string> notes;  // what did not make sense, with its line
 
     // The value of the first line labelled `label` in the section `title`;
