@@ -146,7 +146,7 @@ void check_end(const std::string& path, const Table& t, Report& report) {
     std::uint64_t extra = (size - end) / static_cast<std::uint64_t>(t.record_length());
     if (byte != 0x1A && extra > 0)
         report.add(path, "the file holds " + std::to_string(extra) +
-                             " more whole records than the header counts (" + std::to_string(t.record_count()) + ")");
+                             (extra == 1 ? " more whole record" : " more whole records") + " than the header counts (" + std::to_string(t.record_count()) + ")");
 }
 
 void check_record(const std::string& path, const Table& t, std::uint32_t n, const char* rec,

@@ -180,7 +180,7 @@ TEST_F(DbfToolTest, CheckFindsEachDamage) {
         {"count beyond the file", [](std::string& b) { b[4] = 40; },
          "EXEMPLE.DBF: record count 40, but the file holds only 34 whole records\n"},
         {"records the count leaves out", [](std::string& b) { b[4] = 33; },
-         "EXEMPLE.DBF: the file holds 1 more whole records than the header counts (33)\n"},
+         "EXEMPLE.DBF: the file holds 1 more whole record than the header counts (33)\n"},
         {"end-of-file byte missing", [](std::string& b) { b.pop_back(); },
          "EXEMPLE.DBF: no end-of-file byte (1Ah) after the last record\n"},
         {"end-of-file byte replaced", [](std::string& b) { b.back() = 'X'; },

@@ -130,6 +130,11 @@ struct Args {
     }
 };
 
+// "1 record", "2 records".
+std::string count_of(std::uint64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string upper_stem(const std::string& path) {
     std::string s = fs::path(path).stem().string();
     for (auto& c : s)
@@ -681,7 +686,8 @@ void load(const Args& args) {
         ++added;
     }
     DBCLOSEAREA();
-    std::printf("%d records added to %s, %d lines refused\n", added, path.c_str(), refused);
+    std::printf("%s added to %s, %s refused\n", count_of(added, "record").c_str(), path.c_str(),
+                count_of(refused, "line").c_str());
     if (refused > 0) throw Trouble{""};
 }
 
@@ -726,7 +732,7 @@ void check(const Args& args) {
         std::printf("%s: %s\n", p.file.c_str(), what.c_str());
     }
     if (!problems.empty()) {
-        std::printf("%zu problem%s found\n", problems.size(), problems.size() > 1 ? "s" : "");
+        std::printf("%s found\n", count_of(problems.size(), "problem").c_str());
         throw Trouble{""};
     }
     std::printf("%s: no problem found\n", path.c_str());
@@ -832,7 +838,8 @@ void pack(const Args& args) {
     std::uint32_t before = old->record_count();
     for (const auto& [file, final] : made.files) fs::rename(file, final);
     made.kept = true;
-    std::printf("%s: %u records kept, %u deleted records removed\n", path.c_str(), kept, before - kept);
+    std::printf("%s: %s kept, %s removed\n", path.c_str(), count_of(kept, "record").c_str(),
+                count_of(before - kept, "deleted record").c_str());
     if (old_memo)
         std::printf("%s: %ju bytes, %ju before\n", memo_path.c_str(), static_cast<std::uintmax_t>(fs::file_size(memo_path)),
                     memo_before);
