@@ -39,8 +39,8 @@ libdir='lib[^/]*/\([^/]*/\)\{0,1\}'
 others=$(cd "$prefix" && find . -type f | sed 's|^\./||' | grep -v \
   -e '^include/gesterr/.*\.h$' -e "^${libdir}libgesterr_[a-z]*\\.a\$" -e "^${libdir}cmake/gesterr/gesterr-" \
   -e '^share/gesterr/machines/[a-z0-9]*\.profile$' -e '^share/gesterr/[a-z]*\.txt$' \
-  -e '^bin/make_demo_tables$')
-[ -z "$others" ] || say "installed beyond the libraries, headers, data, tool and package: $others"
+  -e '^bin/make_demo_tables$' -e '^bin/gesterr-dbf$' -e '^bin/gesterr-log$')
+[ -z "$others" ] || say "installed beyond the libraries, headers, data, tools and package: $others"
 diff -r "$source/data/machines" "$prefix/share/gesterr/machines" >/dev/null \
   || say "machine profiles differ from data/machines"
 
@@ -50,6 +50,9 @@ diff -r "$source/data/machines" "$prefix/share/gesterr/machines" >/dev/null \
 for t in EXEMPLE.DBF EXEMPLE.DBT NOM.NTX VILLE.NTX INFO.DBF; do
   [ -s "$work/tables/$t" ] || say "make_demo_tables made no $t"
 done
+(cd "$work/tables" && "$prefix/bin/gesterr-dbf" check EXEMPLE.DBF NOM.NTX VILLE.NTX) >"$work/check.log" 2>&1 \
+  || { cat "$work/check.log"; say "the installed gesterr-dbf check"; }
+"$prefix/bin/gesterr-log" --help >/dev/null || say "the installed gesterr-log"
 
 # The application, built outside the repository from the installed package
 # alone, with the compiler of this build (a sanitized build needs its own).
