@@ -226,11 +226,12 @@ void info(const Args& args) {
     }
     for (const auto& index : args.values("--index", -1)) {
         auto order = on_file(index, [&] { return Order::open(index, false, true, fields_of(*t, upper_stem(path))); });
+        // The pages of keys: the file's 1024-byte pages but the header.
         std::uintmax_t pages = fs::file_size(index) / 1024;
+        const Ntx& ntx = order->index();
+        std::string decimals = ntx.decimals() ? ", " + std::to_string(ntx.decimals()) + " decimals" : "";
         std::printf("Index       %s: key %s, key length %d%s, %s, %ju pages\n", index.c_str(), order->text().c_str(),
-                    order->index().key_size(),
-                    order->index().decimals() ? (", " + std::to_string(order->index().decimals()) + " decimals").c_str() : "",
-                    order->index().unique() ? "unique" : "not unique", pages > 0 ? pages - 1 : 0);
+                    ntx.key_size(), decimals.c_str(), ntx.unique() ? "unique" : "not unique", pages > 0 ? pages - 1 : 0);
     }
 }
 
@@ -295,8 +296,8 @@ void csv_value(std::string_view utf8, std::string& out) {
 
 class Dumper {
 public:
-    Dumper(Table& t, MemoFile* memo, const CodePage& cp, bool json, bool deleted)
-        : t_(t), memo_(memo), cp_(cp), json_(json), deleted_(deleted) {}
+    Dumper(Table& t, MemoFile* memo, std::string memo_path, const CodePage& cp, bool json, bool deleted)
+        : t_(t), memo_(memo), memo_path_(std::move(memo_path)), cp_(cp), json_(json), deleted_(deleted) {}
 
     void start() {
         std::string& o = out_.text();
@@ -376,7 +377,7 @@ private:
                     o += json_ ? "\"\"" : "";
                     return;
                 }
-                std::string text = on_file(memo_file_, [&] { return memo_->read(block); });
+                std::string text = on_file(memo_path_, [&] { return memo_->read(block); });
                 put_text(text);
                 return;
             }
@@ -396,9 +397,9 @@ private:
 
     Table& t_;
     MemoFile* memo_;
+    std::string memo_path_;
     const CodePage& cp_;
     bool json_, deleted_;
-    std::string memo_file_ = "memo file";
     std::string utf8_;
     std::uint64_t records_ = 0;
     Output out_;
@@ -412,7 +413,7 @@ void dump(const Args& args) {
     auto t = open_table(path);
     CodePage cp = code_page_of(*t, path);
     auto memo = open_memo(*t, path);
-    Dumper dumper(*t, memo.get(), cp, format == "json", args.has("--deleted"));
+    Dumper dumper(*t, memo.get(), memo_file_of(path), cp, format == "json", args.has("--deleted"));
     Progress progress("dump", t->record_count());
     dumper.start();
     if (!index) {
