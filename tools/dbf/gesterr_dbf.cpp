@@ -444,9 +444,9 @@ void dump(const Args& args) {
 // ---- load ------------------------------------------------------------------
 
 // "NOM C 20, SOLDE N 10 2": the fields of a new table.
-std::vector<Field> parse_fields(const std::string& spec) {
+std::vector<Field> parse_fields(const std::string& text) {
     std::vector<Field> fields;
-    std::stringstream list(spec);
+    std::stringstream list(text);
     for (std::string item; std::getline(list, item, ',');) {
         std::istringstream in(item);
         Field f;
@@ -599,9 +599,9 @@ void load(const Args& args) {
     const std::string& path = args.table(0, false);
     auto from = args.value("--from");
     if (!from) throw Usage{"load needs --from FILE.csv"};
-    auto spec = args.value("--fields");
+    auto described = args.value("--fields");
     std::optional<std::vector<Field>> wanted;
-    if (spec) wanted = parse_fields(*spec);
+    if (described) wanted = parse_fields(*described);
     std::string csv = read_whole(*from);
 
     std::vector<Field> fields;
