@@ -86,6 +86,7 @@ bench: build
 	$(BUILD)/bench/bench_demo
 	$(BUILD)/bench/bench_report
 	$(BUILD)/bench/bench_shared
+	$(BUILD)/bench/bench_dump
 
 # One process per target; new inputs go to work/<target>, its output to
 # work/<target>.log and a crash to work/<target>-crash-*; a target that

@@ -53,6 +53,13 @@ void fail(int gencode, int subcode, std::string_view operation, std::string file
 }
 
 bool retry_open(ErrorRef& e, const db::Failure& f, std::string_view operation) {
+    if (f.unsupported) {
+        // Another format: no retry or default can make it readable.
+        auto other = make_error(EG_OPEN, EDB_OPEN, operation, f.file);
+        other->DESCRIPTIO += ": " + f.detail;
+        raise(other);
+        return false;
+    }
     ErrorRef now = f.subcode == EDB_CORRUPTION
                        ? make_error(EG_CORRUPTION, EDB_CORRUPTION, operation, f.file)
                        : make_error(EG_OPEN, EDB_OPEN, operation, f.file, f.dos_error);

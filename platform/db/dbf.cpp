@@ -1,6 +1,7 @@
 #include "platform/db/internal/dbf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/db/internal/fileio.h"
@@ -27,6 +28,20 @@ void header_date(unsigned char* h, int year, int month, int day) {
 }
 
 }  // namespace
+
+std::string unsupported_version(std::uint8_t version) {
+    // The version bytes of the formats that share the extension.
+    const char* format = version == 0x02   ? "FoxBASE"
+                         : version == 0x04 ? "dBASE IV"
+                         : version == 0x05 ? "dBASE V"
+                         : version == 0x30 || version == 0x31 || version == 0x32 ? "Visual FoxPro"
+                         : version == 0x43 || version == 0x63 || version == 0x8B || version == 0xCB ? "dBASE IV"
+                         : version == 0xF5 || version == 0xFB ? "FoxPro"
+                                                              : "unknown";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02Xh", version);
+    return std::string(format) + " table (version byte " + hex + ") not supported";
+}
 
 std::string check_field(const Field& f) {
     if (f.name.empty() || f.name.size() > 10) return "field name of 0 or more than 10 characters";
@@ -69,8 +84,9 @@ void Table::read_header() {
     if (got < kHeaderSize) file_.corrupt("file shorter than a table header");
     const unsigned char* h = block.data();
     version_ = h[0];
-    if (version_ != 0x03 && version_ != 0x83) file_.corrupt("not a dBASE III table");
+    if (version_ != 0x03 && version_ != 0x83) file_.unsupported(unsupported_version(version_));
     memo_ = version_ == 0x83;
+    codepage_ = h[29];
     // Writers that keep the year modulo 100 store 24 for 2024.
     year_ = h[1] < 80 ? 2000 + h[1] : 1900 + h[1];
     month_ = h[2];

@@ -138,6 +138,10 @@ void File::must_rebuild(std::string what) const {
     throw Failure{EDB_CORRUPTION, 0, dos::dos_path(path_), std::move(what), true};
 }
 
+void File::unsupported(std::string what) const {
+    throw Failure{EDB_OPEN, 0, dos::dos_path(path_), std::move(what), false, true};
+}
+
 void File::fail(int subcode, int dos_error) const {
     throw Failure{subcode, dos_error, dos::dos_path(path_), ""};
 }

@@ -1,6 +1,7 @@
 #include "platform/db/internal/memo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -24,7 +25,25 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& host_path, bool read
     // left, and a shared memo file is measured again where it matters.
     m->file_size_ = m->file_.size_at_open();
     if (m->file_size_ < 4) m->file_.corrupt("memo file shorter than its header");
+    m->check_layout();
     return m;
+}
+
+void MemoFile::check_layout() const {
+    // dBASE III leaves the header zero but for the next free block and,
+    // from some writers, the version 03h at byte 16; later formats keep
+    // their version there and their block size at bytes 20-21.
+    unsigned char h[22] = {};
+    file_.read(h, sizeof h, 0);
+    char what[64];
+    if (h[16] != 0x00 && h[16] != 0x03) {
+        std::snprintf(what, sizeof what, "memo file version byte %02Xh not supported", h[16]);
+        file_.unsupported(what);
+    }
+    if (unsigned size = get16(h + 20); size != 0 && size != kBlock) {
+        std::snprintf(what, sizeof what, "memo file of %u-byte blocks not supported", size);
+        file_.unsupported(what);
+    }
 }
 
 void MemoFile::create(const std::string& host_path) {

@@ -296,7 +296,6 @@ TEST_F(TablesTest, DamagedTableIsACorruptionError) {
         {"field length 0", [&](auto& b) { b[32 + 16] = 0; }},
         {"numeric decimals beyond its length", [&](auto& b) { b[64 + 17] = 9; }},
         {"terminator missing", [&](auto& b) { b[96] = 'Z'; }},
-        {"not a table", [&](auto& b) { b[0] = 0x30; }},
         {"cut short", [&](auto& b) { b.resize(20); }},
     };
     for (const auto& c : cases) {
@@ -317,6 +316,46 @@ TEST_F(TablesTest, DamagedTableIsACorruptionError) {
     write_file(host("BON.DBF"), padded);
     EXPECT_TRUE(__DBUSE(true, {}, dos("BON"), {}, {}, false));
     EXPECT_EQ(LASTREC(), 2);
+}
+
+// A table or memo file of another format is an open error that names it,
+// raised once: no retry, no default.
+TEST_F(TablesTest, AnotherFormatIsRefusedAsNotSupported) {
+    make_table("AUTRE", {Value::array({"NAME", "C", 10, 0}), Value::array({"M", "M", 10, 0})},
+               {{"ALPHA", Memo{"texte"}}});
+    DBCLOSEALL();
+    const auto table = read_file(host("AUTRE.DBF")), memo = read_file(host("AUTRE.DBT"));
+    struct Case {
+        const char* what;
+        int table_byte0;
+        std::function<void(std::vector<char>&)> damage_memo;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"Visual FoxPro", 0x30, [](auto&) {}, "Open error: Visual FoxPro table (version byte 30h) not supported"},
+        {"dBASE IV with memo", 0x8B, [](auto&) {}, "Open error: dBASE IV table (version byte 8Bh) not supported"},
+        {"unknown", 0x48, [](auto&) {}, "Open error: unknown table (version byte 48h) not supported"},
+        {"memo version", 0x83, [](auto& m) { m[16] = 0x04; }, "Open error: memo file version byte 04h not supported"},
+        {"memo blocks", 0x83, [](auto& m) { m[20] = 0x00, m[21] = 0x04; },
+         "Open error: memo file of 1024-byte blocks not supported"},
+    };
+    for (const auto& c : cases) {
+        auto t = table;
+        t[0] = static_cast<char>(c.table_byte0);
+        auto m = memo;
+        c.damage_memo(m);
+        write_file(host("AUTRE.DBF"), t);
+        write_file(host("AUTRE.DBT"), m);
+        errors.clear();
+        EXPECT_FALSE(__DBUSE(true, {}, dos("AUTRE"), {}, {}, false)) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors[0]->GENCODE, EG_OPEN) << c.what;
+        EXPECT_EQ(errors[0]->SUBCODE, 1001) << c.what;
+        EXPECT_EQ(errors[0]->DESCRIPTIO, c.description);
+        EXPECT_FALSE(errors[0]->CANRETRY) << c.what;
+        EXPECT_FALSE(errors[0]->CANDEFAULT) << c.what;
+        EXPECT_EQ(ALIAS(), "") << c.what;
+    }
 }
 
 TEST_F(TablesTest, MemoBlockOutsideTheMemoFileIsCorruption) {

@@ -63,7 +63,7 @@ others=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | grep
   -e '^bin/make_demo_tables$' -e '^bin/gesterr-[a-z]*$')
 [ -z "$others" ] || say "installed beyond the libraries, headers, data, tools and package: $others"
 lib=$(dirname "$(find "$prefix" -name 'libgesterr_rt.*' | head -n 1)")
-for m in rt pc dos screen db get platform ui probes report handler; do
+for m in host rt pc dos screen db get platform ui probes report handler; do
   if [ "$kind" = static ]; then
     [ -f "$lib/libgesterr_$m.a" ] || say "no libgesterr_$m.a"
     objdump -h "$lib/libgesterr_$m.a" 2>/dev/null | grep -q 'gnu\.lto' && say "libgesterr_$m.a carries link-time code"
@@ -85,6 +85,9 @@ diff -r "$source/data/machines" "$prefix/share/gesterr/machines" >/dev/null \
 for t in EXEMPLE.DBF EXEMPLE.DBT NOM.NTX VILLE.NTX INFO.DBF; do
   [ -s "$work/tables/$t" ] || say "make_demo_tables made no $t"
 done
+(cd "$work/tables" && "$prefix/bin/gesterr-dbf" check EXEMPLE.DBF NOM.NTX VILLE.NTX) >"$work/check.log" 2>&1 \
+  || { cat "$work/check.log"; say "the installed gesterr-dbf check"; }
+"$prefix/bin/gesterr-log" --help >/dev/null || say "the installed gesterr-log"
 
 # Components: each module is one; an unknown one makes the package not found
 # and is named.

@@ -108,7 +108,7 @@ void fail(int gencode, int subcode, std::string_view operation, std::string file
 
 // Open and corruption errors of a file being opened: true when the error
 // block asks for another try. The same error object serves every try, so
-// that its TRIES counts them.
+// that its TRIES counts them; a file of another format is raised once.
 bool retry_open(ErrorRef& e, const db::Failure& f, std::string_view operation);
 
 // A failure of the table, memo or index code as the run-time error of what

@@ -59,6 +59,11 @@ public:
     bool read_only() const { return read_only_; }
     // Opened for other processes to use too.
     bool shared() const { return shared_; }
+    // The header's version byte (03h, or 83h with a memo file), code page
+    // byte (offset 29) and length (the offset of the first record).
+    std::uint8_t version() const { return version_; }
+    std::uint8_t codepage() const { return codepage_; }
+    int header_length() const { return header_length_; }
     // Last update as stored. The year byte is the year - 1900, but some
     // writers keep the year modulo 100: a byte below 80 is read as 20YY.
     int year() const { return year_; }
@@ -129,6 +134,7 @@ private:
     bool read_only_ = false;
     bool shared_ = false;
     std::uint8_t version_ = 0x03;
+    std::uint8_t codepage_ = 0;
     bool memo_ = false;
     int year_ = 0, month_ = 0, day_ = 0;
     std::uint32_t count_ = 0;
@@ -146,6 +152,10 @@ private:
     std::uint32_t first_cached_ = 0;
     std::uint32_t cached_ = 0;
 };
+
+// What refuses a DBF version byte other than 03h and 83h: "dBASE IV table
+// (version byte 8Bh) not supported", the format named when it is known.
+std::string unsupported_version(std::uint8_t version);
 
 // Checks one field description as a table may hold it: a name of 1 to 10
 // letters, digits or "_" starting with a letter, a known type and a length

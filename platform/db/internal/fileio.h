@@ -25,6 +25,10 @@ struct Failure {
     std::string file;    // the file's DOS name, for the error object
     std::string detail;  // for a corruption: what was wrong, in English
     bool rebuild = false;  // a corruption of an index that a rebuild mends
+    // An open of a file of another format (a DBF version byte other than
+    // 03h and 83h, a memo file of other blocks): `detail` names it, and no
+    // retry or default can change that.
+    bool unsupported = false;
 };
 
 class File;
@@ -122,6 +126,8 @@ public:
     // that a rebuild mends.
     [[noreturn]] void must_rebuild(std::string what) const;
     [[noreturn]] void fail(int subcode, int dos_error) const;
+    // Throws EDB_OPEN for a file of a format not supported, `what` naming it.
+    [[noreturn]] void unsupported(std::string what) const;
 
 private:
     dos::HeldHandle handle_;

@@ -29,7 +29,9 @@ public:
     // Opens the memo file (read-only or read-write; `shared` with other
     // processes that write to it, else denying every other open, as its
     // table's exclusive open does). Throws EDB_OPEN with the DOS error, or
-    // EDB_CORRUPTION for a file shorter than the header's next-free field.
+    // unsupported for a header of another format (a version byte other than
+    // 00h and 03h, blocks other than 512 bytes), or EDB_CORRUPTION for a
+    // file shorter than the header's next-free field.
     static std::unique_ptr<MemoFile> open(const std::string& host_path, bool read_only, bool shared);
     // Writes an empty memo file (next free block 1). Throws EDB_CREATE or
     // EDB_WRITE.
@@ -52,6 +54,7 @@ public:
 
 private:
     MemoFile() = default;
+    void check_layout() const;
     std::uint64_t next_block();  // where the next memo goes
     File file_;
     bool read_only_ = false;
