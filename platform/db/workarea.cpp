@@ -226,8 +226,10 @@ void load_phantom(Area& a) {
 
 // Makes record n current (the phantom record when out of range). A record
 // that cannot be read throws its Failure to the operation's guard, which
-// puts the area on the phantom record and raises the error.
+// puts the area on the phantom record and raises the error. A shared table
+// reads its count again when a movement reaches past the count it knows.
 void load(Area& a, std::uint32_t n) {
+    if (n > a.table->record_count() && a.table->shared()) a.table->refresh();
     if (n < 1 || n > a.table->record_count()) {
         load_phantom(a);
         return;
@@ -482,13 +484,16 @@ void skip_forward_to_visible(Area& a) {
 
 void relate(Area& a);
 
+// The top and the bottom read a shared table's count again, as a seek does.
 void go_top(Area& a) {
+    if (a.table->shared()) a.table->refresh();
     raw_first(a);
     skip_forward_to_visible(a);
     a.bof = a.eof;
 }
 
 void go_bottom(Area& a) {
+    if (a.table->shared()) a.table->refresh();
     raw_last(a);
     while (!a.phantom() && !visible(a))
         if (!raw_prev(a)) load_phantom(a);
@@ -547,7 +552,6 @@ void move(std::string_view operation, F&& step) {
     flush(a);
     guarded(operation, a, [&] {
         IndexHolds holds(a, false);
-        if (a.table->shared()) a.table->refresh();
         step(a);
     });
     a.found = false;
@@ -844,14 +848,14 @@ void DBGOTO(int recno) {
     });
 }
 
-// The step of a scan in record order through a table that only this program
-// uses, with no edit, order, filter or relation to attend to: the next
-// record, from the block last read, when it is to be shown. False, having
-// done nothing, in any other case.
+// The step of a scan in record order with no edit, order, filter or
+// relation to attend to: the next record, when the table gives it without a
+// system call (from the block last read, or a shared table's map within the
+// count it knows) and it is to be shown. False, having moved nothing, in any
+// other case.
 bool step_in_block(Area& a) {
     if (!a.used() || a.dirty || a.order || a.filter.is_block() || !a.relations.empty()) return false;
-    // Only an exclusive table's records within its count are in the block.
-    const char* next = a.table->cached_record(a.recno + 1);
+    const char* next = a.table->known_record(a.recno + 1);
     if (!next || (next[0] == '*' && setting(_SET_DELETED).logical())) return false;
     a.rec = next;
     ++a.recno;
