@@ -143,11 +143,14 @@ const char* Table::fetch(std::uint32_t n) {
     if (n < 1 || n > count_) file_.corrupt("record number out of range");
     std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
     std::uint64_t end = at + static_cast<std::uint64_t>(record_length_);
-    // The record after the block, or after the record last copied from the
-    // map, continues a scan in record order.
-    bool sequential = !shared_ && ((cached_ > 0 && n == first_cached_ + cached_) || n == last_fetched_ + 1);
-    bool first = !shared_ && cached_ == 0;
+    // The record after the block continues a scan in record order; so does
+    // the third record in a row copied from the map (a walk in index order
+    // meets two in a row now and then), which starts with a small block.
+    in_a_row_ = n == last_fetched_ + 1 ? in_a_row_ + 1 : 0;
     last_fetched_ = n;
+    bool after_block = !shared_ && cached_ > 0 && n == first_cached_ + cached_;
+    bool sequential = after_block || (!shared_ && in_a_row_ >= 2);
+    bool first = !shared_ && cached_ == 0;
     // A shared table is mapped at once; an exclusive one at its first jump
     // away from the blocks it reads in record order, so that opening and a
     // scan in record order cost the same for any size.
@@ -173,7 +176,7 @@ const char* Table::fetch(std::uint32_t n) {
     // A jump reads a small block; each block that follows the previous one
     // doubles the size, so that a scan soon reads large blocks and opening
     // (a read of the first record) costs the same for any size.
-    std::size_t bytes = sequential ? std::clamp(cache_.size() * 2, kFirstBlockBytes, kBlockBytes) : kFirstBlockBytes;
+    std::size_t bytes = after_block ? std::clamp(cache_.size() * 2, kFirstBlockBytes, kBlockBytes) : kFirstBlockBytes;
     std::uint32_t per_block = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));
     std::uint32_t take = std::min(per_block, count_ - n + 1);
     cache_.resize(static_cast<std::size_t>(take) * record_length_);

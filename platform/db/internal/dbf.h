@@ -72,11 +72,11 @@ public:
     // Record n (1 to record_count()): a pointer to its record_length() bytes,
     // valid until the next call on this table. An exclusive table's records
     // come from the last block read, which this table's writes keep up to
-    // date; the record after the block, or after a record copied from the
-    // map, reads the next block, twice as large as the one before (up to
-    // 256 KiB), so that a scan in record order goes on by blocks wherever it
-    // started; only a jump elsewhere is copied from a map of the file where
-    // the host gives one (a small block otherwise). A shared table reads the
+    // date; the record after the block reads the next block, twice as
+    // large as the one before (up to 256 KiB), and so does the third record
+    // in a row after a jump, so that a scan in record order goes on by
+    // blocks wherever it started; a jump elsewhere is copied from a map of
+    // the file where the host gives one (a small block otherwise). A shared table reads the
     // record anew at each call, from the map, which shows every write at
     // once, so that another process's writes are seen at the next record
     // move. Throws EDB_READ, with DOS error 30 (a read fault) for a file cut
@@ -155,6 +155,7 @@ private:
     std::uint32_t first_cached_ = 0;
     std::uint32_t cached_ = 0;
     std::uint32_t last_fetched_ = 0;  // the record fetch() gave last
+    std::uint32_t in_a_row_ = 0;      // fetches before it, each of the record after the one before
 };
 
 // Checks one field description as a table may hold it: a name of 1 to 10
