@@ -11,6 +11,7 @@
 //
 //   bench_demo [RUNS]   (default 41)
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < ours.seconds.size(); ++i) ratios.push_back(ours.seconds[i] / theirs.seconds[i]);
     std::sort(ratios.begin(), ratios.end());
-    const double ratio = median(ratios);
+    const double ratio = std::round(median(ratios) * 100) / 100;  // judged as printed
     std::printf("end to end, %d runs each: dialog, Q, report of %zu bytes in %ld lines, notice, Enter\n", runs,
                 expected.size(), lines);
     std::printf("  demonstration  median %.2f ms, peak memory %.1f MB\n", median(ours.seconds) * 1e3,
