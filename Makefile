@@ -3,7 +3,10 @@
 #             explain its exit code in one line
 # make build  set up and build only
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# make bench  build and run the benchmarks
+# make bench  build and run the benchmarks (10,000 to 1,000,000 records),
+#             then print every goal and how many are met
+# make bench-large  the table paths at 10,000,000 records; needs about 1.3 GB
+#             free under TMPDIR (/tmp): the table 0.9 GB, its index 0.3 GB
 # make fuzz FUZZ_SECONDS=S  build the fuzz targets and run each for S seconds
 #             (default 600), all at once, then print each one's last stats line
 # make install PREFIX=P [SHARED=ON]  build (in build-install, only what is
@@ -31,7 +34,7 @@ PACKAGES := $(DEMO_PACKAGES) clang libclang-rt-14-dev libgtest-dev libgmock-dev 
             pkg-config libshp-dev pgdbf strace
 GENERATOR := $(if $(shell command -v ninja),Ninja,Unix Makefiles)
 
-.PHONY: all setup setup-demo setup-install configure build test demo sanitize bench fuzz install clean
+.PHONY: all setup setup-demo setup-install configure build test demo sanitize bench bench-large fuzz install clean
 
 all: build
 
@@ -79,14 +82,30 @@ sanitize: setup
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ctest -j $(JOBS) --output-on-failure
 
+# Each benchmark's output is shown and kept in $(BENCH_LOG); the run ends
+# with every goal line and how many are met, and fails when a benchmark did.
+BENCH_LOG := $(BUILD)/bench.log
+bench_step = { $(1) || echo "benchmark failed: $(1)"; } 2>&1 | tee -a $(BENCH_LOG)
+bench_summary = echo; echo "Goals:"; grep '^goal:' $(BENCH_LOG); \
+	echo "$$(grep -c '^goal:.*: met$$' $(BENCH_LOG)) of $$(grep -c '^goal:' $(BENCH_LOG)) goals met"; \
+	! grep -q '^benchmark failed' $(BENCH_LOG)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	$(BUILD)/bench/bench_run $(BUILD)/bench
-	$(BUILD)/bench/bench_index
-	$(BUILD)/bench/bench_demo
-	$(BUILD)/bench/bench_report
-	$(BUILD)/bench/bench_shared
-	$(BUILD)/bench/bench_dump
+	@: >$(BENCH_LOG)
+	@$(call bench_step,$(BUILD)/bench/bench_run $(BUILD)/bench)
+	@$(call bench_step,$(BUILD)/bench/bench_index)
+	@$(call bench_step,$(BUILD)/bench/bench_demo)
+	@$(call bench_step,$(BUILD)/bench/bench_report)
+	@$(call bench_step,$(BUILD)/bench/bench_shared)
+	@$(call bench_step,$(BUILD)/bench/bench_dump)
+	@$(bench_summary)
+
+bench-large: build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@: >$(BENCH_LOG)
+	@$(call bench_step,$(BUILD)/bench/bench_run $(BUILD)/bench 10000000)
+	@$(bench_summary)
 
 # One process per target; new inputs go to work/<target>, its output to
 # work/<target>.log and a crash to work/<target>-crash-*; a target that

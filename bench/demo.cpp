@@ -11,6 +11,7 @@
 //
 //   bench_demo [RUNS]   (default 41)
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,14 +96,19 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     if (!agree) return 1;
 
-    const double ratio = median(ours.seconds) / median(theirs.seconds);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.seconds.size(); ++i) ratios.push_back(ours.seconds[i] / theirs.seconds[i]);
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = std::round(median(ratios) * 100) / 100;  // judged as printed
     std::printf("end to end, %d runs each: dialog, Q, report of %zu bytes in %ld lines, notice, Enter\n", runs,
                 expected.size(), lines);
     std::printf("  demonstration  median %.2f ms, peak memory %.1f MB\n", median(ours.seconds) * 1e3,
                 ours.peak_kb / 1024.0);
     std::printf("  C floor        median %.2f ms, peak memory %.1f MB\n", median(theirs.seconds) * 1e3,
                 theirs.peak_kb / 1024.0);
-    std::printf("  %.1f times the floor (target at most 3), peak memory %.1f MB (target under 16 MB)\n", ratio,
-                ours.peak_kb / 1024.0);
+    std::printf("  median of the rounds' ratios %.2f [quartiles %.2f, %.2f], peak memory %.1f MB (target under 16 MB)\n",
+                ratio, ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4], ours.peak_kb / 1024.0);
+    std::printf("goal: demonstration start to exit %d runs: %.2fx its C floor (at most 1.5x): %s\n", runs, ratio,
+                ratio <= 1.5 ? "met" : "NOT met");
     return 0;
 }

@@ -1,4 +1,4 @@
-// Report benchmarks, plain timers.
+// Report benchmarks, plain timers, in interleaved rounds.
 // 1. The report of the demonstration's string overflow, written by the report
 //    procedure (closing notice included, with the demonstration's 40
 //    handles), beside a plain writer that puts the same lines into a new file
@@ -160,37 +160,34 @@ bool demo_report(const fs::path& folder, int rounds) {
 }
 
 // `areas` tables of `fields` one-character fields, each a sparse file whose
-// header says `records` records, opened in areas 1 up.
-void open_areas(const fs::path& folder, int areas, int fields, unsigned records) {
-    db::close_all();
+// header says `records` records, named after `set`.
+void make_tables(const fs::path& folder, int set, int areas, int fields, unsigned records) {
     Array structure;
     for (int f = 1; f <= fields; ++f) structure.push_back(Value::array({"F" + std::to_string(f), "C", 1, 0}));
     DBCREATE("T:\\MODELE", Value::array(structure));
     const std::string model = test::slurp(folder / "MODELE.DBF");
     const unsigned header = static_cast<unsigned char>(model[8]) | static_cast<unsigned char>(model[9]) << 8;
     for (int a = 1; a <= areas; ++a) {
-        const fs::path file = folder / ("T" + std::to_string(a) + ".DBF");
+        const fs::path file = folder / ("S" + std::to_string(set) + "T" + std::to_string(a) + ".DBF");
         std::string bytes = model.substr(0, header);
         for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(records >> (8 * i) & 0xFF);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         fs::resize_file(file, header + static_cast<unsigned long long>(fields + 1) * records + 1);
-        __DBUSE(true, Value(), "T:\\T" + std::to_string(a), Value(), Value(), false);
     }
 }
 
-// Seconds of one LIT_BASES, the best of `runs`; -1 when the section has not
-// the lines it should.
-double database_section(const fs::path& folder, int areas, int fields, unsigned records, int runs) {
-    open_areas(folder, areas, fields, records);
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        ReportFile report;
-        report.handle = FCREATE("T:\\BASES.TXT");
-        const auto t = Clock::now();
-        LIT_BASES(report);
-        best = std::min(best, seconds_since(t));
-        FCLOSE(report.handle);
-    }
+// Seconds of one LIT_BASES over the tables of `set`, opened in areas 1 up;
+// -1 when the section has not the lines it should.
+double database_section(const fs::path& folder, int set, int areas, int fields) {
+    db::close_all();
+    for (int a = 1; a <= areas; ++a)
+        __DBUSE(true, Value(), "T:\\S" + std::to_string(set) + "T" + std::to_string(a), Value(), Value(), false);
+    ReportFile report;
+    report.handle = FCREATE("T:\\BASES.TXT");
+    const auto t = Clock::now();
+    LIT_BASES(report);
+    const double took = seconds_since(t);
+    FCLOSE(report.handle);
     const std::string written = test::slurp(folder / "BASES.TXT");
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
@@ -200,7 +197,7 @@ double database_section(const fs::path& folder, int areas, int fields, unsigned 
         return -1;
     }
     db::close_all();
-    return best;
+    return took;
 }
 
 }  // namespace
@@ -231,18 +228,28 @@ int main(int argc, char** argv) {
         unsigned records;
     };
     const Size sizes[] = {{50, 50, 1000}, {100, 50, 1000}, {200, 50, 1000}, {200, 25, 1000}, {200, 50, 1000000}};
-    std::printf("database section, best of 5 runs:\n");
-    double base = 0;
-    for (const Size& s : sizes) {
-        const double t = database_section(folder, s.areas, s.fields, s.records, 5);
-        if (t < 0) {
-            ok = false;
-            continue;
+    constexpr int kSizes = sizeof sizes / sizeof sizes[0], kRounds = 21;
+    for (int i = 0; i < kSizes; ++i) make_tables(folder, i, sizes[i].areas, sizes[i].fields, sizes[i].records);
+    // Interleaved rounds: each round runs every size once.
+    std::vector<double> times[kSizes];
+    for (int round = 0; round < kRounds && ok; ++round)
+        for (int i = 0; i < kSizes && ok; ++i) {
+            const double t = database_section(folder, i, sizes[i].areas, sizes[i].fields);
+            ok = t >= 0;
+            times[i].push_back(t);
         }
-        if (base == 0) base = t / (s.areas * s.fields);
-        std::printf("  %3d areas x %2d fields, %7u records each: %8.2f ms, %6.3f us per area and field (x%.2f)\n",
-                    s.areas, s.fields, s.records, t * 1e3, t / (s.areas * s.fields) * 1e6,
-                    t / (s.areas * s.fields) / base);
+    if (ok) {
+        std::printf("database section, %d interleaved rounds, median [quartiles]:\n", kRounds);
+        const double base = median(times[0]) / (sizes[0].areas * sizes[0].fields);
+        for (int i = 0; i < kSizes; ++i) {
+            const Size& s = sizes[i];
+            const Spread q = quartiles(times[i]);
+            const double per = median(times[i]) / (s.areas * s.fields);
+            std::printf("  %3d areas x %2d fields, %7u records each: %8.2f ms [%.2f, %.2f], %6.3f us per area and "
+                        "field (x%.2f)\n",
+                        s.areas, s.fields, s.records, median(times[i]) * 1e3, q.low * 1e3, q.high * 1e3, per * 1e6,
+                        per / base);
+        }
     }
     if (argc <= 1) fs::remove_all(folder);
     return ok ? 0 : 1;

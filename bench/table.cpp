@@ -6,8 +6,14 @@
 //                            numbers in index order, for the floors),
 //                            EXPECT (the figures each scan must print) and
 //                            PETITE.DBF (10 records) at DIR and 4 folders down
-//   bench_table scan DIR     natural order: sum of SOMME, hash of RECNO()
-//   bench_table order DIR    the same in the order of GRANDE.NTX
+//   bench_table scan DIR HOW natural order, the table opened exclusive or
+//                            shared: sum of SOMME, hash of RECNO(), after
+//                            the seconds from the open to the close;
+//                            "jump": the second half from a DBGOTO, then
+//                            the first from another; "order": in the order
+//                            of GRANDE.NTX
+//   bench_table calls DIR    an exclusive open and close of PETITE between
+//                            marks that strace shows (getppid)
 //   bench_table open DIR     mean time of USE + close: 10 and N records, in
 //                            the drive's root and 4 folders down
 //   bench_table append DIR N appends N records to a new exclusive table
@@ -19,6 +25,8 @@
 //                            record numbers in index order
 //
 // Figures are printed as the C peers print them (peers/floor.h).
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,19 +113,47 @@ int make(const fs::path& dir, int n) {
     return 0;
 }
 
-int scan(const fs::path& dir, bool indexed) {
+int scan(const fs::path& dir, const std::string& how) {
     dos::start_drives({{'D', dir.string()}}, 'D');
-    __DBUSE(true, {}, "D:\\GRANDE", {}, false, true);
-    if (indexed) __DBSETIND("D:\\GRANDE");
+    auto t = Clock::now();
+    __DBUSE(true, {}, "D:\\GRANDE", {}, how == "shared", true);
+    if (how == "order") __DBSETIND("D:\\GRANDE");
     int somme = FIELDPOS("SOMME");
     double sum = 0;
     std::uint64_t hash = 0;
-    for (DBGOTOP(); !DBEOF(); DBSKIP()) {
-        sum += FIELDGET(somme).num();
-        hash = visit(hash, static_cast<unsigned>(RECNO()));
+    auto to_end = [&] {
+        for (; !DBEOF(); DBSKIP()) {
+            sum += FIELDGET(somme).num();
+            hash = visit(hash, static_cast<unsigned>(RECNO()));
+        }
+    };
+    if (how == "jump") {
+        // Two jumps: to the middle, then back to the top for the first half.
+        int half = LASTREC() / 2 + 1;
+        DBGOTO(half);
+        to_end();
+        for (DBGOTO(1); RECNO() < half; DBSKIP()) {
+            sum += FIELDGET(somme).num();
+            hash = visit(hash, static_cast<unsigned>(RECNO()));
+        }
+    } else {
+        DBGOTOP();
+        to_end();
     }
     DBCLOSEAREA();
-    print_figures(sum, hash);
+    print_timed_figures(seconds_since(t), sum, hash);
+    return 0;
+}
+
+// One exclusive open of PETITE between two marks that strace shows
+// (getppid), then its close between the second and a third.
+int open_calls(const fs::path& dir) {
+    dos::start_drives({{'D', dir.string()}}, 'D');
+    ::getppid();
+    __DBUSE(true, {}, "D:\\PETITE", {}, false, false);
+    ::getppid();
+    DBCLOSEAREA();
+    ::getppid();
     return 0;
 }
 
@@ -201,8 +237,8 @@ int main(int argc, char** argv) {
     std::string job = argc > 1 ? argv[1] : "";
     try {
         if (job == "make" && argc == 4) return make(argv[2], std::stoi(argv[3]));
-        if (job == "scan" && argc == 3) return scan(argv[2], false);
-        if (job == "order" && argc == 3) return scan(argv[2], true);
+        if (job == "scan" && argc == 4) return scan(argv[2], argv[3]);
+        if (job == "calls" && argc == 3) return open_calls(argv[2]);
         if (job == "open" && argc == 3) return open_times(argv[2]);
         if (job == "append" && argc == 4) return append(argv[2], std::stoi(argv[3]));
         if (job == "sort" && argc == 3) return sort(argv[2]);
@@ -213,6 +249,6 @@ int main(int argc, char** argv) {
         std::cerr << "bench_table: " << f.file << ": " << f.detail << "\n";
         return 1;
     }
-    std::cerr << "usage: bench_table make DIR N | scan DIR | order DIR | open DIR | append DIR N | sort KIND\n";
+    std::cerr << "usage: bench_table make DIR N | scan DIR exclusive|shared|jump|order | calls DIR | open DIR | append DIR N | sort KIND\n";
     return 2;
 }

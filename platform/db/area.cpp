@@ -147,6 +147,7 @@ void load_phantom(Area& a) {
 }
 
 void load(Area& a, std::uint32_t n) {
+    if (n > a.table->record_count() && a.table->shared()) a.table->refresh();
     if (n < 1 || n > a.table->record_count()) {
         load_phantom(a);
         return;
@@ -340,12 +341,14 @@ void skip_forward_to_visible(Area& a) {
 }  // namespace
 
 void go_top(Area& a) {
+    if (a.table->shared()) a.table->refresh();
     raw_first(a);
     skip_forward_to_visible(a);
     a.bof = a.eof;
 }
 
 void go_bottom(Area& a) {
+    if (a.table->shared()) a.table->refresh();
     raw_last(a);
     while (!a.phantom() && !visible(a))
         if (!raw_prev(a)) load_phantom(a);

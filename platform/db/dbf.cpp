@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/db/internal/field.h"
 #include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
@@ -125,6 +126,7 @@ void Table::read_header() {
         }
         if (auto why = check_field(f); !why.empty()) file_.corrupt(why);
         f.offset = offset;
+        f.read_number = number_reader(f);
         offset += f.len;
         memo_ = memo_ || f.type == 'M';
         fields_.push_back(std::move(f));
@@ -139,6 +141,15 @@ void Table::read_header() {
                                       static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(record_length_);
     if (records_end > file_size && records_end > file_.size_now())
         file_.corrupt("record count beyond the end of the file");
+    // The records that came with the header are the first block of an
+    // exclusive table: the first record is not read again.
+    if (shared_ || got <= static_cast<std::size_t>(header_length_)) return;
+    std::uint32_t take = std::min<std::uint64_t>(count_, (got - header_length_) / record_length_);
+    if (take == 0) return;
+    const char* first = reinterpret_cast<const char*>(h) + header_length_;
+    cache_.assign(first, first + static_cast<std::size_t>(take) * record_length_);
+    first_cached_ = 1;
+    cached_ = take;
 }
 
 Table::~Table() = default;
@@ -148,7 +159,13 @@ const char* Table::fetch(std::uint32_t n) {
     if (n < 1 || n > count_) file_.corrupt("record number out of range");
     std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
     std::uint64_t end = at + static_cast<std::uint64_t>(record_length_);
-    bool sequential = !shared_ && cached_ > 0 && n == first_cached_ + cached_;
+    // The record after the block continues a scan in record order; so does
+    // the third record in a row copied from the map (a walk in index order
+    // meets two in a row now and then), which starts with a small block.
+    in_a_row_ = n == last_fetched_ + 1 ? in_a_row_ + 1 : 0;
+    last_fetched_ = n;
+    bool after_block = !shared_ && cached_ > 0 && n == first_cached_ + cached_;
+    bool sequential = after_block || (!shared_ && in_a_row_ >= 2);
     bool first = !shared_ && cached_ == 0;
     // A shared table is mapped at once; an exclusive one at its first jump
     // away from the blocks it reads in record order, so that opening and a
@@ -175,7 +192,7 @@ const char* Table::fetch(std::uint32_t n) {
     // A jump reads a small block; each block that follows the previous one
     // doubles the size, so that a scan soon reads large blocks and opening
     // (a read of the first record) costs the same for any size.
-    std::size_t bytes = sequential ? std::min(kBlockBytes, cache_.size() * 2) : kFirstBlockBytes;
+    std::size_t bytes = after_block ? std::clamp(cache_.size() * 2, kFirstBlockBytes, kBlockBytes) : kFirstBlockBytes;
     std::uint32_t per_block = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(bytes / record_length_));
     std::uint32_t take = std::min(per_block, count_ - n + 1);
     cache_.resize(static_cast<std::size_t>(take) * record_length_);
@@ -184,6 +201,17 @@ const char* Table::fetch(std::uint32_t n) {
     first_cached_ = n;
     cached_ = take;
     return cache_.data();
+}
+
+const char* Table::mapped(std::uint32_t n) {
+    if (n < 1 || n > count_ || !map_) return nullptr;
+    std::uint64_t at = header_length_ + static_cast<std::uint64_t>(n - 1) * record_length_;
+    if (at + static_cast<std::uint64_t>(record_length_) > map_.size()) return nullptr;
+    copy_.resize(static_cast<std::size_t>(record_length_));
+    // A record that reads as starting with a zero byte may lie past the end
+    // of a file cut short: fetch() tells.
+    if (!map_.read(copy_.data(), at, copy_.size()) || copy_[0] == '\0') return nullptr;
+    return copy_.data();
 }
 
 void Table::read_ahead(std::uint32_t n) const {

@@ -48,29 +48,9 @@ unsigned bytes_equal(__m128i v, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
 
-bool plain_number(std::string_view text, int decimals, double* out) {
-    std::size_t n = text.size();
-    if (n == 0 || n > 16 || decimals < 0 || decimals > 15) return false;
-    // The text behind blanks, loaded from the text itself (never beyond it)
-    // and not copied through memory.
-    constexpr std::uint64_t blanks8 = 0x2020202020202020ull;
-    auto load8 = [](const char* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    std::uint64_t low = blanks8, high = blanks8;
-    if (n >= 8) {
-        high = load8(text.data() + n - 8);
-        unsigned front = 8 * (16 - static_cast<unsigned>(n));  // bits of blanks before the text
-        if (front == 0) low = load8(text.data());
-        else if (front < 64) low = load8(text.data()) << front | blanks8 >> (64 - front);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            high = high >> 8 | std::uint64_t{static_cast<unsigned char>(text[i])} << 56;
-    }
-    __m128i v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
-
+// The sixteen bytes v, the text right-aligned behind blanks, read as a
+// number into *out; false for a text of another form.
+[[gnu::always_inline]] inline bool sixteen_digits(__m128i v, int decimals, double* out) {
     __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
     __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
     unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(is_digit));
@@ -99,6 +79,47 @@ bool plain_number(std::string_view text, int decimals, double* out) {
     if (decimals) d /= kPowers[decimals];
     *out = minus ? -d : d;
     return true;
+}
+
+bool plain_number(std::string_view text, int decimals, double* out) {
+    std::size_t n = text.size();
+    if (n == 0 || n > 16 || decimals < 0 || decimals > 15) return false;
+    // The text behind blanks, loaded from the text itself (never beyond it)
+    // and not copied through memory.
+    constexpr std::uint64_t blanks8 = 0x2020202020202020ull;
+    auto load8 = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    std::uint64_t low = blanks8, high = blanks8;
+    if (n >= 8) {
+        high = load8(text.data() + n - 8);
+        unsigned front = 8 * (16 - static_cast<unsigned>(n));  // bits of blanks before the text
+        if (front == 0) low = load8(text.data());
+        else if (front < 64) low = load8(text.data()) << front | blanks8 >> (64 - front);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            high = high >> 8 | std::uint64_t{static_cast<unsigned char>(text[i])} << 56;
+    }
+    return sixteen_digits(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)), decimals, out);
+}
+
+double general_number(std::string_view text);
+
+// The reader of a field whose record holds the 16 bytes that end with it:
+// they are loaded at once, and those before the field made blanks.
+double number_in_record(const Field& f, const char* bytes) {
+    // 16 bytes of zeros then 16 of ones: the 16 from f.len keep the field's
+    // last f.len bytes.
+    alignas(16) static constexpr unsigned char kKeep[32] = {
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + f.len - 16));
+    __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + f.len));
+    v = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
+    double d;
+    return sixteen_digits(v, f.dec, &d) ? d : general_number(std::string_view(bytes, static_cast<std::size_t>(f.len)));
 }
 #else
 bool plain_number(std::string_view, int, double*) { return false; }
@@ -141,6 +162,16 @@ double general_number(std::string_view text) {
 
 }  // namespace
 
+double (*number_reader(const Field& f))(const Field&, const char*) {
+#if defined(__SSE2__)
+    if (f.type == 'N' && f.len >= 1 && f.len <= 16 && f.dec >= 0 && f.dec <= 15 && f.offset + f.len >= 16)
+        return number_in_record;
+#else
+    (void)f;
+#endif
+    return nullptr;
+}
+
 double decode_number(std::string_view text, int decimals) {
     double v;
     return plain_number(text, decimals, &v) ? v : general_number(text);
@@ -148,7 +179,9 @@ double decode_number(std::string_view text, int decimals) {
 
 Value decode(const Field& f, const char* bytes) {
     switch (f.type) {
-        case 'N': return decode_number(std::string_view(bytes, static_cast<std::size_t>(f.len)), f.dec);
+        case 'N':
+            if (f.read_number) return f.read_number(f, bytes);
+            return decode_number(std::string_view(bytes, static_cast<std::size_t>(f.len)), f.dec);
         case 'D': {
             int y, m, d;
             if (!digits(bytes, 4, &y) || !digits(bytes + 4, 2, &m) || !digits(bytes + 6, 2, &d))

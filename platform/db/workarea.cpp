@@ -215,14 +215,14 @@ void DBGOTO(int recno) {
     });
 }
 
-// The step of a scan in record order through a table that only this program
-// uses, with no edit, order, filter or relation to attend to: the next
-// record, from the block last read, when it is to be shown. False, having
-// done nothing, in any other case.
+// The step of a scan in record order with no edit, order, filter or
+// relation to attend to: the next record, when the table gives it without a
+// system call (from the block last read, or a shared table's map within the
+// count it knows) and it is to be shown. False, having moved nothing, in any
+// other case.
 bool step_in_block(Area& a) {
     if (!a.used() || a.dirty || a.order || a.filter.is_block() || !a.relations.empty()) return false;
-    // Only an exclusive table's records within its count are in the block.
-    const char* next = a.table->cached_record(a.recno + 1);
+    const char* next = a.table->known_record(a.recno + 1);
     if (!next || (next[0] == '*' && setting(_SET_DELETED).logical())) return false;
     a.rec = next;
     ++a.recno;

@@ -103,7 +103,7 @@ void lay_bios_data(const Profile& p) {
 }
 
 void lay_out(const Profile& p) {
-    std::fill(memory(), memory() + kMemorySize, std::uint8_t(0));
+    clear_memory();
     lay_vectors(p);
     lay_rom();
     lay_bios_data(p);

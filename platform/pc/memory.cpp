@@ -1,15 +1,32 @@
 #include "platform/pc/memory.h"
 
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace gesterr::pc {
 namespace {
 std::uint16_t g_video_segment = 0xB800;
-}
+
+struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+// Null until first used. calloc takes a block this large as fresh pages from
+// the system, zero already: none is written, or even touched, until used.
+std::unique_ptr<std::uint8_t[], Free> g_image;
+}  // namespace
 
 std::uint8_t* memory() {
-    static std::vector<std::uint8_t> image(kMemorySize, 0);
-    return image.data();
+    if (!g_image) {
+        g_image.reset(static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1)));
+        if (!g_image) throw std::bad_alloc();
+    }
+    return g_image.get();
+}
+
+void clear_memory() {
+    if (g_image) std::memset(g_image.get(), 0, kMemorySize);
 }
 
 std::uint8_t peek(std::uint16_t segment, std::uint16_t offset) {

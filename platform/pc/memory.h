@@ -9,8 +9,11 @@ namespace gesterr::pc {
 
 inline constexpr std::size_t kMemorySize = 1u << 20;
 
-// The whole image; physical address = segment * 16 + offset.
+// The whole image; physical address = segment * 16 + offset. It comes
+// zeroed from the system, untouched until first written.
 std::uint8_t* memory();
+// Sets every byte of the image to zero: nothing to do before its first use.
+void clear_memory();
 
 inline std::uint32_t physical(std::uint16_t segment, std::uint16_t offset) {
     return ((static_cast<std::uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);

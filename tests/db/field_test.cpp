@@ -110,5 +110,43 @@ TEST(NumberFields, RandomTextsReadAsTheirLeadingNumber) {
     }
 }
 
+// The reader chosen at an open for a field's width and place reads every
+// text as decode_number does: texts of the digits, signs, points and blanks
+// of numbers, at every width it takes, behind bytes of the record that are
+// no blanks, with every count of decimals.
+TEST(NumberFields, TheReaderChosenAtOpenReadsAsTheGeneralOne) {
+    std::mt19937 random(1994);
+    const std::string alphabet = "   --..01234567890123456789x";
+    for (int round = 0; round < 100000; ++round) {
+        Field f;
+        f.type = 'N';
+        f.len = 1 + static_cast<int>(random() % 16);
+        f.dec = static_cast<int>(random() % 16);
+        f.offset = 16 - f.len + static_cast<int>(random() % 4);
+        std::string record(static_cast<std::size_t>(f.offset + f.len + random() % 3), '9');
+        for (int i = 0; i < f.len; ++i) record[static_cast<std::size_t>(f.offset + i)] = alphabet[random() % alphabet.size()];
+        // Half of them as written: a right-aligned number with the field's
+        // decimals.
+        if (round % 2) {
+            std::string number = std::to_string(static_cast<long>(random() % 10000000) - 5000000);
+            if (f.dec) number = number.substr(0, number.size() / 2) + "." + std::string(static_cast<std::size_t>(f.dec), '5');
+            if (static_cast<int>(number.size()) <= f.len)
+                record.replace(static_cast<std::size_t>(f.offset + f.len) - number.size(), number.size(), number);
+        }
+        auto reader = number_reader(f);
+        ASSERT_NE(reader, nullptr) << f.len << " bytes at " << f.offset;
+        const std::string text = record.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+        const double expected = decode_number(text, f.dec), v = reader(f, record.data() + f.offset);
+        ASSERT_EQ(v, expected) << '"' << text << "\" with " << f.dec << " decimals";
+        ASSERT_EQ(std::signbit(v), std::signbit(expected)) << '"' << text << '"';
+    }
+    // A field too near the start of its record, or wider than 16 bytes, is
+    // read the general way.
+    Field near{"N", 'N', 10, 2, 5};
+    Field wide{"W", 'N', 18, 2, 20};
+    EXPECT_EQ(number_reader(near), nullptr);
+    EXPECT_EQ(number_reader(wide), nullptr);
+}
+
 }  // namespace
 }  // namespace gesterr::db

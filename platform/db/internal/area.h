@@ -165,7 +165,8 @@ std::string key_of(const Area& a, const db::Order& o, const char* rec);
 
 // Makes record n current (the phantom record when out of range). A record
 // that cannot be read throws its Failure to the operation's guard, which
-// puts the area on the phantom record and raises the error.
+// puts the area on the phantom record and raises the error. A shared table
+// reads its count again when a movement reaches past the count it knows.
 void load(Area& a, std::uint32_t n);
 
 // Runs writes that go with an update of the area's indexes: when one
@@ -265,6 +266,7 @@ void close(Area& a);
 // ---- movement engine -------------------------------------------------------
 
 void relate(Area& a);
+// The top and the bottom read a shared table's count again, as a seek does.
 void go_top(Area& a);
 void go_bottom(Area& a);
 void skip(Area& a, int n);
@@ -282,7 +284,6 @@ void move(std::string_view operation, F&& step) {
     flush(a);
     guarded(operation, a, [&] {
         IndexHolds holds(a, false);
-        if (a.table->shared()) a.table->refresh();
         step(a);
     });
     a.found = false;

@@ -22,6 +22,10 @@ struct Field {
     int len = 0;
     int dec = 0;
     int offset = 0;  // from the start of the record (byte 0 is the delete flag)
+    // How an N field of an open table is read, chosen at the open for its
+    // length, decimals and place (field.h's number_reader); null: the
+    // general way.
+    double (*read_number)(const Field& f, const char* bytes) = nullptr;
 };
 
 // How a table is opened: read-only or read-write, and whether other
@@ -73,22 +77,26 @@ public:
     // Record n (1 to record_count()): a pointer to its record_length() bytes,
     // valid until the next call on this table. An exclusive table's records
     // come from the last block read, which this table's writes keep up to
-    // date; the record after the block reads the next, larger one, and a
-    // jump elsewhere is copied from a map of the file where the host gives
-    // one (a small block otherwise). A shared table reads the record anew at
-    // each call, from the map, which shows every write at once, so that
-    // another process's writes are seen at the next record move. Throws
-    // EDB_READ, with DOS error 30 (a read fault) for a file cut short since
-    // it was opened.
+    // date; the record after the block reads the next block, twice as
+    // large as the one before (up to 256 KiB), and so does the third record
+    // in a row after a jump, so that a scan in record order goes on by
+    // blocks wherever it started; a jump elsewhere is copied from a map of
+    // the file where the host gives one (a small block otherwise). A shared table reads the
+    // record anew at each call, from the map, which shows every write at
+    // once, so that another process's writes are seen at the next record
+    // move. Throws EDB_READ, with DOS error 30 (a read fault) for a file cut
+    // short since it was opened.
     const char* record(std::uint32_t n) {
-        const char* r = cached_record(n);
+        const char* r = known_record(n);
         return r ? r : fetch(n);
     }
-    // Record n when record(n) would give it from the block last read without
-    // any check or read (an exclusive table's, within its count); otherwise
-    // null.
-    const char* cached_record(std::uint32_t n) const {
-        if (n - first_cached_ >= cached_ || shared_) return nullptr;
+    // Record n when it lies within what this table knows, read without a
+    // system call: an exclusive table's from the block last read, a shared
+    // table's within the count last read, copied anew from the map. Null
+    // otherwise (record() then reads it, or reports why it cannot).
+    const char* known_record(std::uint32_t n) {
+        if (shared_) return mapped(n);
+        if (n - first_cached_ >= cached_) return nullptr;
         return cache_.data() + static_cast<std::size_t>(n - first_cached_) * record_length_;
     }
     // Asks the processor to bring record n (a valid number or 0, ignored)
@@ -128,7 +136,8 @@ public:
 private:
     Table() = default;
     void read_header();
-    const char* fetch(std::uint32_t n);  // record() past the block last read
+    const char* fetch(std::uint32_t n);  // record() past what known_record() gives
+    const char* mapped(std::uint32_t n);  // known_record() of a shared table
 
     File file_;
     bool read_only_ = false;
@@ -151,6 +160,8 @@ private:
     std::vector<char> cache_;
     std::uint32_t first_cached_ = 0;
     std::uint32_t cached_ = 0;
+    std::uint32_t last_fetched_ = 0;  // the record fetch() gave last
+    std::uint32_t in_a_row_ = 0;      // fetches before it, each of the record after the one before
 };
 
 // What refuses a DBF version byte other than 03h and 83h: "dBASE IV table

@@ -21,6 +21,11 @@ Value decode(const Field& f, const char* bytes);
 // where its point usually stands: a text with its point elsewhere, or none,
 // reads the same, only slower.
 double decode_number(std::string_view text, int decimals);
+// The fastest reader of an N field that gives what decode_number gives,
+// for a field that lies in a record at f.offset: one that loads the 16
+// bytes ending with the field at once where they lie within the record;
+// null where only the general way applies.
+double (*number_reader(const Field& f))(const Field&, const char*);
 // A memo field's first block; 0 when the field is blank (no memo).
 std::uint32_t memo_block(const char* bytes, int len);
 
