@@ -118,55 +118,17 @@ TEST_F(RecordCache, SharedTableShowsAnotherProcessWritesAtTheNextMove) {
     }
 }
 
-// The host's own seam, mapping included, with its reads of a file and its
-// measures of a size counted.
-class CountingFiles final : public db::HostFiles {
-public:
-    CountingFiles() : previous_(db::use_host_files(this)) {}
-    ~CountingFiles() override { db::use_host_files(previous_); }
-    CountingFiles(const CountingFiles&) = delete;
-    CountingFiles& operator=(const CountingFiles&) = delete;
-    int reads = 0, sizes = 0;
-
-    int open(const std::string& path, Mode mode, int* fd, std::uint64_t* size) override {
-        return real().open(path, mode, fd, size);
-    }
-    int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) override {
-        ++reads;
-        return real().read_at(fd, to, n, at, got);
-    }
-    int write_at(int fd, const void* from, std::size_t n, std::uint64_t at, std::size_t* put) override {
-        return real().write_at(fd, from, n, at, put);
-    }
-    int size(int fd, std::uint64_t* bytes) override {
-        ++sizes;
-        return real().size(fd, bytes);
-    }
-    int truncate(int fd, std::uint64_t bytes) override { return real().truncate(fd, bytes); }
-    int lock_range(int fd, std::uint64_t at, std::uint64_t length, Hold hold) override {
-        return real().lock_range(fd, at, length, hold);
-    }
-    int share(int fd, const dos::Sharing& how) override { return real().share(fd, how); }
-    int close(int fd) override { return real().close(fd); }
-    int map(int fd, std::uint64_t bytes, const void** at) override { return real().map(fd, bytes, at); }
-    void unmap(const void* at, std::uint64_t bytes) override { real().unmap(at, bytes); }
-
-private:
-    static db::HostFiles& real() { return db::native_host_files(); }
-    db::HostFiles* previous_;
-};
-
 // The header is read once at the open, with the first records, which the
 // first movement then finds.
 TEST_F(RecordCache, OpeningReadsTheFirstBlockOnce) {
     make(3000);
-    CountingFiles counting;
+    FaultyFiles counting(FaultyFiles::maps);
     ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, false, false));
     DBGOTOP();
     EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N1");
     DBSKIP();
     EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N2");
-    EXPECT_EQ(counting.reads, 1);
+    EXPECT_EQ(counting.calls(FaultyFiles::read_call), 1);
     db::close_all();
 }
 
@@ -175,19 +137,19 @@ TEST_F(RecordCache, OpeningReadsTheFirstBlockOnce) {
 // make the whole table resident.
 TEST_F(RecordCache, AScanAfterAJumpReadsBlocks) {
     make(3000);
-    CountingFiles counting;
+    FaultyFiles counting(FaultyFiles::maps);
     ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, false, false));
     scan();
     DBGOTO(1000);
     int seen = 0;
-    const int before = counting.reads;
-    for (; !EOF(); DBSKIP()) EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N" + std::to_string(1000 + seen++));
+    const int before = counting.calls(FaultyFiles::read_call);
+    for (; !DBEOF(); DBSKIP()) EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N" + std::to_string(1000 + seen++));
     EXPECT_EQ(seen, 2001);
-    EXPECT_GT(counting.reads, before) << "the scan stayed on the map";
+    EXPECT_GT(counting.calls(FaultyFiles::read_call), before) << "the scan stayed on the map";
     DBCREATEINDEX(dos("CACHENOM"), "NOM");
-    const int first_build = counting.reads;
+    const int first_build = counting.calls(FaultyFiles::read_call);
     DBCREATEINDEX(dos("CACHENOM"), "NOM");
-    EXPECT_GT(counting.reads, first_build) << "the second build read the map";
+    EXPECT_GT(counting.calls(FaultyFiles::read_call), first_build) << "the second build read the map";
     db::close_all();
 }
 
@@ -195,13 +157,13 @@ TEST_F(RecordCache, AScanAfterAJumpReadsBlocks) {
 // step: within the count it knows, records come from the map.
 TEST_F(RecordCache, ASharedScanReadsTheCountAtItsEndsOnly) {
     make(3000);
-    CountingFiles counting;
+    FaultyFiles counting(FaultyFiles::maps);
     ASSERT_TRUE(__DBUSE(true, {}, dos("CACHE"), {}, true, false));
     int seen = 0;
-    counting.reads = counting.sizes = 0;
-    for (DBGOTOP(); !EOF(); DBSKIP()) EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N" + std::to_string(++seen));
+    counting.reset();
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) EXPECT_EQ(RTRIM(FIELDGET(1).text()), "N" + std::to_string(++seen));
     EXPECT_EQ(seen, 3000);
-    EXPECT_LE(counting.reads + counting.sizes, 4);
+    EXPECT_LE(counting.calls(FaultyFiles::read_call) + counting.calls(FaultyFiles::size_call), 4);
     db::close_all();
 }
 

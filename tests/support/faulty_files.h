@@ -18,7 +18,10 @@ public:
     enum Call { open_call, read_call, write_call, size_call, truncate_call, lock_call, share_call, close_call,
                 seek_call, kinds };
 
-    FaultyFiles() : previous_(host::use_files(this)) {}
+    // With `maps`, files are mapped as the host maps them; otherwise the
+    // seam cannot map, and every byte is read through the counted calls.
+    enum Maps { reads_only, maps };
+    explicit FaultyFiles(Maps mapping = reads_only) : maps_(mapping == maps), previous_(host::use_files(this)) {}
     ~FaultyFiles() override { host::use_files(previous_); }
     FaultyFiles(const FaultyFiles&) = delete;
     FaultyFiles& operator=(const FaultyFiles&) = delete;
@@ -107,6 +110,10 @@ public:
         int err = real().close(fd);
         return fails ? dos_error_ : err;
     }
+    int map(int fd, std::uint64_t bytes, const void** at) override {
+        return maps_ ? real().map(fd, bytes, at) : Files::map(fd, bytes, at);
+    }
+    void unmap(const void* at, std::uint64_t bytes) override { real().unmap(at, bytes); }
 
 private:
     static host::Files& real() { return host::native_files(); }
@@ -121,6 +128,7 @@ private:
     }
     bool hit(Call kind, int fd) { return hit(kind, paths_[fd]); }
 
+    bool maps_;
     host::Files* previous_;
     std::array<int, kinds> calls_{};
     Call kind_ = open_call;
