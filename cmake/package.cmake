@@ -28,7 +28,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/curses.cmake DESTINATION ${GESTERR_PACKA
 # one brings it itself. The prefix is found from the file's own folder, so
 # the installed tree can move.
 set(GESTERR_PC_LIBS)
-foreach(module handler report probes ui platform get db screen dos pc rt)
+foreach(module handler report probes ui platform get db screen dos pc rt host)
   string(APPEND GESTERR_PC_LIBS " -lgesterr_${module}")
 endforeach()
 string(STRIP "${GESTERR_PC_LIBS}" GESTERR_PC_LIBS)
