@@ -170,7 +170,7 @@ public:
             ::close(fd);
             return err;
         }
-        *out = Opened{fd, static_cast<std::uint64_t>(st.st_size), S_ISREG(st.st_mode), (st.st_mode & S_IWUSR) == 0};
+        *out = Opened{fd, static_cast<std::uint64_t>(st.st_size), S_ISREG(st.st_mode)};
         return 0;
     }
 

@@ -46,8 +46,7 @@ struct Opening {
 struct Opened {
     int fd = -1;
     std::uint64_t size = 0;
-    bool regular = true;    // a regular file, not a device or a pipe
-    bool read_only = false;  // the owner's write permission is missing
+    bool regular = true;  // a regular file, not a device or a pipe
 };
 
 class Files {
@@ -58,7 +57,9 @@ public:
 
     // Opens `path` as `how` asks: *out the descriptor and what the open
     // found. A file opened for writing only is opened for reading too where
-    // the host allows it, so that it can hold its sharing marks.
+    // the host allows it, so that it can hold its sharing marks. 5 when it
+    // is to be written and lacks its owner's write permission (DOS's
+    // read-only attribute), whoever asks, unless this open made it.
     virtual int open(const std::string& path, const Opening& how, Opened* out) = 0;
     // Up to n bytes at `at`; *got below n only where the file ends.
     virtual int read_at(int fd, void* to, std::size_t n, std::uint64_t at, std::size_t* got) = 0;
