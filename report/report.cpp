@@ -80,7 +80,7 @@ public:
     // up to ten seconds, and only then goes to the end, where an empty line
     // ends the old content's last line (in a log this program created, only
     // when another report came first). A lock that cannot be had leaves the
-    // report unopened, with the lock violation (33) as its error.
+    // report unopened, with the lock violation as its error.
     explicit OpenReport(const std::string& path) {
         bool created = false;
         if (FILE(path)) file.handle = FOPEN(path, 2);

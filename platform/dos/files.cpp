@@ -282,7 +282,7 @@ int FWRITE(int handle, std::string_view data) {
         }
         // A disk that fills up part way through is a short count without
         // error, as DOS reports it; a write that stores nothing at all is a
-        // write fault (29), so that it is never taken for a success. A
+        // write fault, so that it is never taken for a success. A
         // file-size limit counts as a full disk.
         bool full = n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         if (put == 0) return fail(full ? kWriteFault : error_from_errno(errno)), 0;
