@@ -8,6 +8,7 @@
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 #include "probes/native.h"
 #include "report/notice.h"
 #include "report/sections.h"
@@ -16,8 +17,11 @@
 namespace gesterr {
 namespace {
 
+// Registered with the platform's reset on first use: before it, there is
+// nothing to forget.
 std::optional<ReportCall>& recorded() {
     static std::optional<ReportCall> call;
+    [[maybe_unused]] static const bool registered = (on_reset_for_test([] { call.reset(); }), true);
     return call;
 }
 
