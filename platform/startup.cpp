@@ -145,6 +145,15 @@ void close_areas(Ending& ending) {
 
 }  // namespace
 
+// The resets of the modules above the platform. Function-local, so that a
+// module registering while others start up finds the list built.
+std::vector<std::function<void()>>& registered_resets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+void on_reset_for_test(std::function<void()> reset) { registered_resets().push_back(std::move(reset)); }
+
 void reset_for_test(std::string_view profile) {
     db::close_all();
     dos::reset_for_test(profile);
@@ -152,6 +161,7 @@ void reset_for_test(std::string_view profile) {
     screen::reset_keyboard();
     reset_settings();
     ERRORLEVEL(0);
+    for (const auto& reset : registered_resets()) reset();
 }
 
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name) {

@@ -2,7 +2,8 @@
 // the DOS personality and the front end, calls __APPINIT, ERRORSYS (when the
 // program has one), __SETHELPK and the main procedure by name, and turns every
 // way out (return, __QUIT, an uncaught BREAK, an exception, SIGTERM or SIGHUP)
-// into a restored terminal, closed work areas and an exit code.
+// into a restored terminal, closed work areas and an exit code. For tests, one
+// reset puts the whole process back to its booted state.
 #pragma once
 #include <functional>
 #include <map>
@@ -35,10 +36,15 @@ int run_program(int argc, char** argv, const Procedures& procedures, const std::
 // whose text is `profile` ("" for the host defaults): every work area closed
 // (NETERR false), the virtual PC and the DOS personality booted from the
 // profile (dos::reset_for_test), the screen laid out from it and blank, the
-// keyboard empty, every setting at its default, ERRORLEVEL 0. The front end
-// in force, the error block and the program's path stay. Throws StartupError
-// for a bad profile.
+// keyboard empty, every setting at its default, ERRORLEVEL 0, then every
+// reset registered with on_reset_for_test, in the order of registration. The
+// front end in force, the error block and the program's path stay. Throws
+// StartupError for a bad profile.
 void reset_for_test(std::string_view profile = "");
+
+// A module above the platform that keeps state of its own registers, once,
+// how to put it back to its start, so that reset_for_test covers it too.
+void on_reset_for_test(std::function<void()> reset);
 
 // The run time's own start-up procedures.
 void __APPINIT();   // creates the public GETLIST, an empty array

@@ -8,6 +8,7 @@
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 #include "probes/native.h"
 #include "report/notice.h"
 #include "report/sections.h"
@@ -16,8 +17,11 @@
 namespace gesterr {
 namespace {
 
+// Registered with the platform's reset on first use: before it, there is
+// nothing to forget.
 std::optional<ReportCall>& recorded() {
     static std::optional<ReportCall> call;
+    [[maybe_unused]] static const bool registered = (on_reset_for_test([] { call.reset(); }), true);
     return call;
 }
 
@@ -80,7 +84,7 @@ public:
     // up to ten seconds, and only then goes to the end, where an empty line
     // ends the old content's last line (in a log this program created, only
     // when another report came first). A lock that cannot be had leaves the
-    // report unopened, with the lock violation (33) as its error.
+    // report unopened, with the lock violation as its error.
     explicit OpenReport(const std::string& path) {
         bool created = false;
         if (FILE(path)) file.handle = FOPEN(path, 2);

@@ -125,7 +125,7 @@ void File::lock_range_waiting(std::uint64_t at, std::uint64_t length, HostFiles:
     for (int tries = 0;; ++tries) {
         int err = host::files().lock_range(fd_, at, length, hold);
         if (err == 0) return;
-        if (err != 33 || tries == 1000) fail(subcode, err);
+        if (err != dos::kLockViolation || tries == 1000) fail(subcode, err);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

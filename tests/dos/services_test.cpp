@@ -54,6 +54,24 @@ TEST_F(Profiled, StartUpFollowsTheProfile) {
     EXPECT_EQ(MEMORY(3), 0);
 }
 
+// The reset puts back the machine of the profile it is given, whatever an
+// earlier boot laid out: the defaults for none, that profile's own for one.
+TEST_F(Profiled, ResetLaysOutTheProfileItIsGiven) {
+    reset_for_test();
+    const pc::Profile defaults = pc::parse_profile("", "");
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_FALSE(drive_mapped('T'));
+    EXPECT_EQ(handle_count(), defaults.files);
+    EXPECT_EQ(NETNAME(), defaults.netname);
+    EXPECT_EQ(pc::low(int21(0x3000).ax), defaults.dos_major);
+
+    reset_for_test("[dos]\nfiles = 12\ncurrent = T\ndrive.T = \"" + root_ + "\"\n");
+    EXPECT_EQ(current_drive(), 'T');
+    EXPECT_EQ(drive_folder('T'), root_);
+    EXPECT_EQ(handle_count(), 12);
+    EXPECT_EQ(pc::low(int21(0x1900).ax), 'T' - 'A');
+}
+
 TEST_F(Profiled, Int21AnswersFromTheDrivesAsTheyStand) {
     EXPECT_EQ(pc::low(int21(0x1900).ax), 'T' - 'A');
     set_current_drive('C');

@@ -42,7 +42,6 @@ protected:
         reset_for_test("[runtime]\nmemory.0 = " + std::to_string(memory_kb) + "\n");
         // The report of a quit goes beside the program: here.
         dos::set_program((folder_ / "prog").string());
-        forget_report_call();
     }
     static void type(std::string_view keys) {
         for (char k : keys) KEYBOARD_PUSH(static_cast<unsigned char>(k));

@@ -186,6 +186,26 @@ TEST(Interrupts, HookAnswersFirstAndDeclinesToTheMachine) {
     EXPECT_EQ(gone.ax, 0x1902);
 }
 
+// A device's ports answer for it; a port that no device holds, or whose
+// device is removed, reads 0 and takes writes without effect. A new boot
+// keeps the device, as it keeps hooks.
+TEST(Ports, EachDeviceAnswersAtItsOwnPorts) {
+    boot_from_text("", "case");
+    std::uint8_t latch = 0;
+    install_port(0x2F8, {[&latch] { return latch; }, [&latch](std::uint8_t v) { latch = v; }});
+    outp(0x2F8, 0x5A);
+    EXPECT_EQ(inp(0x2F8), 0x5A);
+    outp(0x2F9, 0x11);
+    EXPECT_EQ(inp(0x2F9), 0);
+    EXPECT_EQ(inp(0x2F8), 0x5A) << "a write to another port leaves the device alone";
+    boot_from_text("", "case");
+    EXPECT_EQ(inp(0x2F8), 0x5A);
+    install_port(0x2F8, {});
+    outp(0x2F8, 0x77);
+    EXPECT_EQ(inp(0x2F8), 0);
+    EXPECT_EQ(latch, 0x5A);
+}
+
 // A host disk in the 16-bit fields of function 36h: the cluster doubles
 // until 65535 clusters hold the disk, up to 64 sectors; past 2 GB the
 // counts stop at 65535.

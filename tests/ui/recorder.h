@@ -16,6 +16,7 @@
 #include "platform/screen/frontend.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 
 namespace gesterr::test {
 
@@ -59,9 +60,7 @@ protected:
     static constexpr int kCursor = 3;
 
     void SetUp() override {
-        reset_settings();
-        screen::reset();
-        screen::reset_keyboard();
+        reset_for_test();
         paint();
         SETCOLOR(kColour);
         SETCURSOR(kCursor);
