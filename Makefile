@@ -18,7 +18,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock
             libncurses-dev tmux python3 python3-dbf python3-dbfread \
             libpng-dev zlib1g-dev console-data git libshp-dev pgdbf strace
 
-.PHONY: all setup build test demo sanitize bench fuzz install clean
+.PHONY: all setup build test demo sanitize bench bench-large fuzz install clean
 
 all: build
 
@@ -58,6 +58,12 @@ bench: build
 	$(BUILD)/bench/bench_demo
 	$(BUILD)/bench/bench_report
 	$(BUILD)/bench/bench_shared
+	$(BUILD)/bench/bench_index_paths
+
+# The index paths at 10 M keys: about 2 GB of disk under /tmp.
+bench-large: build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	$(BUILD)/bench/bench_index_paths large
 
 # One process per target; new inputs go to work/<target>, its output to
 # work/<target>.log and a crash to work/<target>-crash-*; a target that

@@ -40,11 +40,12 @@ struct Relation {
 //   points to blanks in buffer.
 // - rec points into the table's last block, its copy of a mapped record, or
 //   buffer; always into buffer when dirty (the edited record), the record
-//   recno then existing in the table.
-// - appended implies dirty and not shared: the record was written blank and
-//   counted, and every index is marked as being updated until its keys go
-//   in. (A shared table's append puts the blank record's keys in at once:
-//   no index stays marked between operations, when other processes use it.)
+//   recno then existing in the table unless appended.
+// - appended implies dirty and not shared: the record is new, recno one
+//   past the table's count, written once, whole, with its keys when it is
+//   flushed. (A shared table's append writes the blank record and puts its
+//   keys in at once: no index stays marked between operations, when other
+//   processes use it.)
 // - dirty and not appended: old_keys holds one key per order, the record's
 //   keys as the indexes hold them.
 // - order is 0 (natural order) or 1 to orders.size().
@@ -76,7 +77,8 @@ struct Area {
     std::vector<std::uint32_t> locked;
 
     bool used() const { return table != nullptr; }
-    bool phantom() const { return recno > table->record_count(); }
+    std::uint32_t records() const { return table->record_count() + (appended ? 1 : 0); }
+    bool phantom() const { return recno > records(); }
 };
 
 // Area 0 is never used: it is what a query sees after a missing alias. A
@@ -338,6 +340,7 @@ void commit(Area& a, std::string_view operation) {
     int y, m, d;
     today(&y, &m, &d);
     try {
+        for (auto& o : a.orders) o->index().commit();
         a.table->write_header(y, m, d);
     } catch (const db::Failure& f) {
         raise_failure(f, operation);
@@ -789,7 +792,7 @@ int RECNO() {
     const Area& a = current();
     return a.used() ? static_cast<int>(a.recno) : 0;
 }
-int LASTREC() { return current().used() ? static_cast<int>(current().table->record_count()) : 0; }
+int LASTREC() { return current().used() ? static_cast<int>(current().records()) : 0; }
 int RECSIZE() { return current().used() ? current().table->record_length() : 0; }
 int FCOUNT() { return current().used() ? static_cast<int>(current().table->fields().size()) : 0; }
 
@@ -970,20 +973,20 @@ void DBAPPEND() {
         }
         n = a->table->record_count() + 1;
         a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
-        // The indexes stay marked until the new record's keys are in them:
-        // at once for a shared table, whose indexes other processes read
-        // and update between this process's operations; otherwise when the
-        // record is written.
-        IndexHolds holds(*a, true);
-        if (a->table->shared())
+        // A shared table, whose indexes other processes read and update
+        // between this process's operations, writes the blank record and
+        // puts its keys in at once; another writes the record when it is
+        // flushed.
+        if (a->table->shared()) {
+            IndexHolds holds(*a, true);
             for (auto& o : a->orders) keys.push_back(key_of(*a, *o, a->buffer.data()));
-        marking_indexes(*a, [&] {
-            for (auto& o : a->orders) o->index().begin_update();
-            a->table->write(n, a->buffer.data());
-            if (!a->table->shared()) return;
-            for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
-            for (auto& o : a->orders) o->index().finish_update();
-        });
+            marking_indexes(*a, [&] {
+                for (auto& o : a->orders) o->index().begin_update();
+                a->table->write(n, a->buffer.data());
+                for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
+                for (auto& o : a->orders) o->index().finish_update();
+            });
+        }
     } catch (const db::Failure& f) {
         raise_failure(f, op);
         return;
@@ -1174,7 +1177,7 @@ std::unique_ptr<db::Order> build(Area& a, const std::string& host, std::string_v
     hold_record(a);
     const char* rec = nullptr;
     return db::Order::create(host, key, unique, lookup_for(a), reader_for(a, &rec), a.table->record_count(),
-                             [&](std::uint32_t n) { rec = a.table->record(n); });
+                             [&](std::uint32_t n) { rec = a.table->record(n); }, a.table->shared());
 }
 
 }  // namespace
