@@ -183,17 +183,19 @@ std::uint32_t floor_seek(const unsigned char* ntx, const char* key, std::size_t 
 
 void seek_series(const fs::path& dir, int n) {
     std::string file = (dir / "SEEK.NTX").string();
+    // Keys of 10 letters from 12, few repeated: a seek's leaf is anywhere.
+    const int width = key_width("random");
     std::vector<std::string> keys;
     {
-        db::NtxKeys gathered(name_width);
+        db::NtxKeys gathered(width);
         std::uint64_t state = 7;
-        char name[name_width];
+        std::string key(static_cast<std::size_t>(width), ' ');
         for (int i = 1; i <= n; ++i) {
-            make_key("names", &state, name);
-            gathered.add(std::string_view(name, sizeof name), static_cast<std::uint32_t>(i));
-            if (i % 3 == 0 || n <= 300000) keys.emplace_back(name, sizeof name);
+            make_key("random", &state, key.data());
+            gathered.add(key, static_cast<std::uint32_t>(i));
+            if (i % 3 == 0 || n <= 300000) keys.push_back(key);
         }
-        db::Ntx::create(file, db::NtxLayout{"NOM", name_width, 0, false}, std::move(gathered), false);
+        db::Ntx::create(file, db::NtxLayout{"KEY", width, 0, false}, std::move(gathered), false);
     }
     // Keys sought in a scattered order, some cut short (found or not).
     std::vector<std::string> sought;
@@ -202,7 +204,7 @@ void seek_series(const fs::path& dir, int n) {
     for (int i = 0; i < seeks; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         std::string k = keys[(state >> 33) % keys.size()];
-        if (i % 4 == 0) k.resize(1 + (state >> 20) % name_width);
+        if (i % 4 == 0) k.resize(1 + (state >> 20) % static_cast<std::size_t>(width));
         sought.push_back(std::move(k));
     }
     auto index = db::Ntx::open(file, false);
@@ -254,7 +256,9 @@ std::uint64_t key_word(const char* keys, std::size_t width, std::uint32_t at, st
 }
 
 void sort_runs(SortItem* first, SortItem* last, const char* keys, std::size_t width, std::size_t from) {
-    std::sort(first, last, [](const SortItem& x, const SortItem& y) { return x.word < y.word || (x.word == y.word && x.at < y.at); });
+    auto before = [](const SortItem& x, const SortItem& y) { return x.word < y.word || (x.word == y.word && x.at < y.at); };
+    // A run of one repeated key arrives in position order: nothing to sort.
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
     if (from + 8 >= width) return;
     for (SortItem* i = first; i != last;) {
         SortItem* j = i + 1;

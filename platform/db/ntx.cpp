@@ -78,10 +78,9 @@ struct Ntx::Page {
     }
     bool leaf() const { return child(0) == 0; }
 
-    // This leaf with one more item at `at` (below count() < max_items),
-    // laid out as write_node lays out a page: slots in key order.
-    std::shared_ptr<Page> inserted(int at, std::uint32_t recno, std::string_view k, int max_items) const {
-        auto p = std::make_shared<Page>();
+    // Makes `p` this leaf with one more item at `at` (below count() <
+    // max_items), laid out as write_node lays out a page: slots in key order.
+    void inserted(Page* p, int at, std::uint32_t recno, std::string_view k, int max_items) const {
         p->offset = offset;
         p->key_size = key_size;
         const int n = count() + 1;
@@ -100,7 +99,6 @@ struct Ntx::Page {
                 put32(to, child(n - 1));
             }
         }
-        return p;
     }
 };
 
@@ -143,6 +141,19 @@ struct Ntx::Cache {
     std::vector<Slot> slots;
     std::unordered_map<std::uint32_t, std::size_t> where;
     std::size_t hand = 0;
+    // A page that left the cache and that nothing else holds, for the next
+    // page made (pages are too large for the allocator's fast path).
+    std::shared_ptr<Page> spare;
+
+    std::shared_ptr<Page> new_page() {
+        if (!spare) return std::make_shared<Page>();
+        auto p = std::move(spare);
+        p->raw.fill(0);
+        return p;
+    }
+    void recycle(std::shared_ptr<const Page> p) {
+        if (p.use_count() == 1) spare = std::const_pointer_cast<Page>(std::move(p));
+    }
 
     static int weight_of(const Page& p) { return p.leaf() ? leaf_weight : upper_weight; }
 
@@ -219,7 +230,7 @@ void Ntx::keep(std::shared_ptr<const Page> p, bool dirty) {
         Cache::Slot& s = cache_->slots[it->second];
         s.dirty = s.dirty || dirty;
         s.weight = Cache::weight_of(*p);
-        s.page = std::move(p);
+        cache_->recycle(std::exchange(s.page, std::move(p)));
         return;
     }
     Cache::Slot& s = cache_->room([&](const Cache::Slot& leaving) {
@@ -267,7 +278,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     if (broken_) refuse();
     if (auto cached = cache_->find(offset)) return cached;
     if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
-    auto p = std::make_shared<Page>();
+    auto p = cache_->new_page();
     p->offset = offset;
     p->key_size = layout_.key_size;
     read_page_bytes(file_, p->raw.data(), page_size, offset);
@@ -739,7 +750,7 @@ void Ntx::require_writable() const {
 }
 
 void Ntx::write_node(std::uint32_t offset, const Node& node) {
-    auto p = std::make_shared<Page>();
+    auto p = cache_->new_page();
     p->offset = offset;
     p->key_size = layout_.key_size;
     std::size_t size = static_cast<std::size_t>(layout_.key_size);
@@ -886,7 +897,10 @@ bool Ntx::insert_entry(std::string_view key, std::uint32_t recno) {
     path_.clear();
     const Page& leaf = *path.back().page;
     if (leaf.count() < max_items_) {
-        store(leaf.inserted(path.back().index, recno, k, max_items_));
+        auto p = cache_->new_page();
+        leaf.inserted(p.get(), path.back().index, recno, k, max_items_);
+        path.clear();
+        store(std::move(p));
         return true;
     }
     Node node = Node::of(leaf);

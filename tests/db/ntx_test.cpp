@@ -305,6 +305,32 @@ TEST_F(NtxFiles, InsertAndRemoveKeepTheTreeSound) {
     }
 }
 
+// An index not shared takes its updates in one batch: the mark goes on
+// disk at the first and stays, nothing else is written, until the commit
+// writes the pages and the header; the file then holds every update, as a
+// new open reads it.
+TEST_F(NtxFiles, ABatchIsMarkedOnDiskUntilItsCommit) {
+    std::vector<Entry> entries;
+    for (int r = 1; r <= 300; ++r) entries.emplace_back(pad("K" + std::to_string(r * 7 % 300), 10), r);
+    auto ntx = build("b.ntx", 10, entries);
+    const auto built = bytes_of(path("b.ntx"));
+    for (std::uint32_t r = 301; r <= 700; ++r) {
+        ASSERT_TRUE(ntx->insert("N" + std::to_string(r * 13 % 400), r));
+        entries.emplace_back(pad("N" + std::to_string(r * 13 % 400), 10), r);
+    }
+    auto during = bytes_of(path("b.ntx"));
+    EXPECT_EQ(u16(during, 0), 0u);  // the mark
+    set16(during, 0, 6);
+    EXPECT_EQ(during, built);  // and nothing else yet
+    ntx->commit();
+    EXPECT_EQ(u16(bytes_of(path("b.ntx")), 0), 6u);
+    check_structure(path("b.ntx"));
+    ntx.reset();
+    auto reopened = Ntx::open(path("b.ntx"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(scan_forward(*reopened), entries);
+}
+
 TEST_F(NtxFiles, FindPositionsOnOneEntryOfEqualKeys) {
     std::vector<Entry> entries;
     for (std::uint32_t r = 1; r <= 200; ++r) entries.emplace_back("SAME", r);
