@@ -131,7 +131,7 @@ struct Ntx::Node {
 // on disk) is written before it leaves. The path holds its own pages, so
 // forgetting one is safe.
 struct Ntx::Cache {
-    static constexpr std::size_t limit = 8192;  // 8 MiB of pages
+    static constexpr std::size_t limit = 32768;  // 32 MiB of pages
     static constexpr int leaf_weight = 1, upper_weight = 4;
     struct Slot {
         std::shared_ptr<const Page> page;
