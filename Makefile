@@ -5,8 +5,10 @@
 # make sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  build and run the benchmarks (10,000 to 1,000,000 records),
 #             then print every goal and how many are met
-# make bench-large  the table paths at 10,000,000 records; needs about 1.3 GB
-#             free under TMPDIR (/tmp): the table 0.9 GB, its index 0.3 GB
+# make bench-large  the table and index paths at 10,000,000 records, one
+#             after the other; needs about 2 GB free under TMPDIR (/tmp): the
+#             table paths 1.3 GB (table 0.9 GB, index 0.3 GB), the index
+#             paths at most 2 GB
 # make fuzz FUZZ_SECONDS=S  build the fuzz targets and run each for S seconds
 #             (default 600), all at once, then print each one's last stats line
 # make install PREFIX=P [SHARED=ON]  build (in build-install, only what is
@@ -99,12 +101,14 @@ bench: build
 	@$(call bench_step,$(BUILD)/bench/bench_report)
 	@$(call bench_step,$(BUILD)/bench/bench_shared)
 	@$(call bench_step,$(BUILD)/bench/bench_dump)
+	@$(call bench_step,$(BUILD)/bench/bench_index_paths)
 	@$(bench_summary)
 
 bench-large: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@: >$(BENCH_LOG)
 	@$(call bench_step,$(BUILD)/bench/bench_run $(BUILD)/bench 10000000)
+	@$(call bench_step,$(BUILD)/bench/bench_index_paths large)
 	@$(bench_summary)
 
 # One process per target; new inputs go to work/<target>, its output to

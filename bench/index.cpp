@@ -40,7 +40,7 @@ std::unique_ptr<Ntx> build(const std::string& file, const std::vector<std::strin
     NtxKeys gathered(key_size);
     gathered.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) gathered.add(keys[i], static_cast<std::uint32_t>(i + 1));
-    return Ntx::create(file, NtxLayout{"NOM", key_size, 0, false}, std::move(gathered));
+    return Ntx::create(file, NtxLayout{"NOM", key_size, 0, false}, std::move(gathered), false);
 }
 
 // Mean time of opening the index, over enough opens to be measurable.

@@ -221,7 +221,7 @@ int sort(const char* kind) {
     }
     fs::path file = fs::temp_directory_path() / ("bench_sort_" + std::to_string(::getpid()) + ".ntx");
     auto t = Clock::now();
-    auto index = db::Ntx::create(file.string(), db::NtxLayout{"KEY", width, 0, false}, std::move(keys));
+    auto index = db::Ntx::create(file.string(), db::NtxLayout{"KEY", width, 0, false}, std::move(keys), false);
     double took = seconds_since(t);
     std::uint64_t hash = 0;
     for (bool on = index->first(); on; on = index->next()) hash = visit(hash, index->recno());

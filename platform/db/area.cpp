@@ -214,6 +214,7 @@ void commit(Area& a, std::string_view operation) {
     int y, m, d;
     today(&y, &m, &d);
     try {
+        for (auto& o : a.orders) o->index().commit();
         a.table->write_header(y, m, d);
     } catch (const db::Failure& f) {
         raise_failure(f, operation);

@@ -24,8 +24,10 @@
 //   be older than the cache's, so an update reads its pages anew.
 // - Under a hold, header_ is the header on disk; between holds another
 //   process may have changed the file, and the next hold reads it anew.
-// - updating_: this open wrote signature 0 on disk, its update is under
-//   way. broken_: the index must be rebuilt: an update of this open failed
+// - marked_: this open wrote signature 0 on disk, its update (or, when
+//   batching_, its batch of updates up to commit) is under way; in_step_:
+//   between begin_update and finish_update. A dirty page of the cache
+//   exists only while marked_. broken_: the index must be rebuilt: an update of this open failed
 //   half-way (the disk keeps its mark), or the disk carried the mark of an
 //   update that another open never finished. Every further use is refused
 //   as a corruption that a rebuild mends, until a hold finds the index
@@ -74,6 +76,30 @@ struct Ntx::Page {
     std::string_view key(int i) const {
         return {reinterpret_cast<const char*>(raw.data() + slot(i) + 8), static_cast<std::size_t>(key_size)};
     }
+    bool leaf() const { return child(0) == 0; }
+
+    // Makes `p` this leaf with one more item at `at` (below count() <
+    // max_items), laid out as write_node lays out a page: slots in key order.
+    void inserted(Page* p, int at, std::uint32_t recno, std::string_view k, int max_items) const {
+        p->offset = offset;
+        p->key_size = key_size;
+        const int n = count() + 1;
+        const std::size_t item = static_cast<std::size_t>(key_size) + 8;
+        put16(p->raw.data(), static_cast<unsigned>(n));
+        for (int i = 0; i <= max_items; ++i) {
+            std::size_t s = slot_offset(max_items, key_size + 8, i);
+            put16(p->raw.data() + 2 + 2 * i, static_cast<unsigned>(s));
+            std::uint8_t* to = p->raw.data() + s;
+            if (i == at) {
+                put32(to + 4, recno);
+                std::memcpy(to + 8, k.data(), item - 8);
+            } else if (i < n) {
+                std::memcpy(to, raw.data() + slot(i < at ? i : i - 1), item);
+            } else if (i == n) {
+                put32(to, child(n - 1));
+            }
+        }
+    }
 };
 
 // A page taken apart for an update: its items in key order and the child
@@ -97,14 +123,80 @@ struct Ntx::Node {
     void set_child(std::size_t i, std::uint32_t c) { (i < items.size() ? items[i].child : right) = c; }
 };
 
-// Pages recently read. The path holds its own pages, so forgetting them all
-// when the cache grows is safe.
+// Pages read or written, at most `limit`. A page's weight is set each time
+// it is used, higher for a page with children than for a leaf; room is made
+// by a clock hand that lowers the weights it passes and takes the first page
+// it finds at zero, so that the pages that every descent goes through stay
+// and leaves used once leave first. A dirty page (a batched update not yet
+// on disk) is written before it leaves. The path holds its own pages, so
+// forgetting one is safe.
 struct Ntx::Cache {
-    static constexpr std::size_t limit = 256;
-    std::unordered_map<std::uint32_t, std::shared_ptr<const Page>> pages;
-    void put(std::shared_ptr<const Page> p) {
-        if (pages.size() >= limit) pages.clear();
-        pages[p->offset] = std::move(p);
+    static constexpr std::size_t limit = 32768;  // 32 MiB of pages
+    static constexpr int leaf_weight = 1, upper_weight = 4;
+    struct Slot {
+        std::shared_ptr<const Page> page;
+        int weight;
+        bool dirty;
+    };
+    std::vector<Slot> slots;
+    std::unordered_map<std::uint32_t, std::size_t> where;
+    std::size_t hand = 0;
+    // A page that left the cache and that nothing else holds, for the next
+    // page made (pages are too large for the allocator's fast path).
+    std::shared_ptr<Page> spare;
+
+    std::shared_ptr<Page> new_page() {
+        if (!spare) return std::make_shared<Page>();
+        auto p = std::move(spare);
+        p->raw.fill(0);
+        return p;
+    }
+    void recycle(std::shared_ptr<const Page> p) {
+        if (p.use_count() == 1) spare = std::const_pointer_cast<Page>(std::move(p));
+    }
+
+    static int weight_of(const Page& p) { return p.leaf() ? leaf_weight : upper_weight; }
+
+    std::shared_ptr<const Page> find(std::uint32_t offset) {
+        auto it = where.find(offset);
+        if (it == where.end()) return nullptr;
+        Slot& s = slots[it->second];
+        s.weight = weight_of(*s.page);
+        return s.page;
+    }
+    // The slot that the next page takes: a new one, or the one the hand
+    // finds at weight zero, handed to `leave` first.
+    template <typename Leave>
+    Slot& room(Leave&& leave) {
+        if (slots.size() < limit) return slots.emplace_back();
+        for (;; hand = (hand + 1) % slots.size()) {
+            Slot& s = slots[hand];
+            if (s.weight > 0) {
+                --s.weight;
+                continue;
+            }
+            leave(s);
+            where.erase(s.page->offset);
+            hand = (hand + 1) % slots.size();
+            return s;
+        }
+    }
+    void drop(std::uint32_t offset) {
+        auto it = where.find(offset);
+        if (it == where.end()) return;
+        std::size_t i = it->second;
+        where.erase(it);
+        if (i + 1 != slots.size()) {
+            slots[i] = std::move(slots.back());
+            where[slots[i].page->offset] = i;
+        }
+        slots.pop_back();
+        if (hand >= slots.size()) hand = 0;
+    }
+    void clear() {
+        slots.clear();
+        where.clear();
+        hand = 0;
     }
 };
 
@@ -124,7 +216,59 @@ void NtxKeys::reserve(std::size_t n) {
 Ntx::Ntx(File file, bool writable)
     : file_(std::move(file)), writable_(writable), cache_(std::make_unique<Cache>()) {}
 
-Ntx::~Ntx() = default;
+// Closing commits a batch of updates; one that cannot be written leaves
+// the mark on disk, so the next open refuses the index until its rebuild.
+Ntx::~Ntx() {
+    try {
+        commit();
+    } catch (const Failure&) {
+    }
+}
+
+void Ntx::keep(std::shared_ptr<const Page> p, bool dirty) {
+    if (auto it = cache_->where.find(p->offset); it != cache_->where.end()) {
+        Cache::Slot& s = cache_->slots[it->second];
+        s.dirty = s.dirty || dirty;
+        s.weight = Cache::weight_of(*p);
+        cache_->recycle(std::exchange(s.page, std::move(p)));
+        return;
+    }
+    Cache::Slot& s = cache_->room([&](const Cache::Slot& leaving) {
+        if (leaving.dirty) write_page(*leaving.page);
+    });
+    s.weight = Cache::weight_of(*p);
+    s.dirty = dirty;
+    cache_->where[p->offset] = static_cast<std::size_t>(&s - cache_->slots.data());
+    s.page = std::move(p);
+}
+
+// A batched page reaches the disk: a failure loses it, so the index is to
+// be rebuilt.
+void Ntx::write_page(const Page& p) {
+    try {
+        file_.write(p.raw.data(), page_size, p.offset);
+    } catch (const Failure&) {
+        broken_ = true;
+        throw;
+    }
+}
+
+void Ntx::store(std::shared_ptr<const Page> p) {
+    file_size_ = std::max<std::uint64_t>(file_size_, p->offset + page_size);
+    if (!batching_) file_.write(p->raw.data(), page_size, p->offset);
+    keep(std::move(p), batching_);
+}
+
+void Ntx::write_dirty() {
+    std::vector<Cache::Slot*> dirty;
+    for (auto& s : cache_->slots)
+        if (s.dirty) dirty.push_back(&s);
+    std::sort(dirty.begin(), dirty.end(), [](const Cache::Slot* a, const Cache::Slot* b) { return a->page->offset < b->page->offset; });
+    for (Cache::Slot* s : dirty) {
+        write_page(*s->page);
+        s->dirty = false;
+    }
+}
 
 bool Ntx::valid_page_offset(std::uint64_t offset) const {
     return offset >= page_size && offset % page_size == 0 && offset + page_size <= file_size_;
@@ -132,9 +276,9 @@ bool Ntx::valid_page_offset(std::uint64_t offset) const {
 
 std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     if (broken_) refuse();
-    if (auto it = cache_->pages.find(offset); it != cache_->pages.end()) return it->second;
+    if (auto cached = cache_->find(offset)) return cached;
     if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
-    auto p = std::make_shared<Page>();
+    auto p = cache_->new_page();
     p->offset = offset;
     p->key_size = layout_.key_size;
     read_page_bytes(file_, p->raw.data(), page_size, offset);
@@ -148,7 +292,7 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
         std::uint32_t c = p->child(i);
         if (c != 0 && !valid_page_offset(c)) file_.corrupt("child offset " + std::to_string(c) + " in page " + std::to_string(offset));
     }
-    cache_->put(p);
+    keep(p, false);
     return p;
 }
 
@@ -197,6 +341,7 @@ std::unique_ptr<Ntx> Ntx::open(const std::string& host_path, bool writable, bool
     // The index of a table opened exclusively is as much its own.
     File file = File::open(host_path, writable ? HostFiles::read_write : HostFiles::read_only, !shared);
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), writable));
+    ntx->batching_ = !shared;
     if (shared) ntx->file_.lock_range_waiting(0, kRangeLocks, HostFiles::read_hold, EDB_OPEN);
     try {
         // The size is read under the hold: another process's update may have
@@ -403,7 +548,7 @@ void keep_first_of_each(std::string& keys, std::vector<std::uint32_t>& recnos, s
 
 }  // namespace
 
-std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& layout, NtxKeys keys) {
+std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& layout, NtxKeys keys, bool shared) {
     if (layout.key_size < 1 || layout.key_size > 256 || layout.expression.size() >= expression_room ||
         keys.key_size() != layout.key_size) {
         throw Failure{EDB_CREATE, 1, dos::dos_path(host_path), "key layout out of range"};  // invalid function
@@ -418,6 +563,7 @@ std::unique_ptr<Ntx> Ntx::create(const std::string& host_path, const NtxLayout& 
     const unsigned version = file.read(old, sizeof old, 0) == sizeof old ? get16(old + h_version) : 0;
     file.empty();
     std::unique_ptr<Ntx> ntx(new Ntx(std::move(file), true));
+    ntx->batching_ = !shared;
     ntx->layout_ = layout;
     ntx->max_items_ = ntx_max_items(layout.key_size);
     ntx->half_ = ntx->max_items_ / 2;
@@ -500,9 +646,9 @@ bool Ntx::settle_left(Path& path) {
 
 // The path from the root to a leaf position of the first entry >= key
 // (compared over key's length; by (key, recno) when by_record).
-Ntx::Path Ntx::descend(std::string_view key, std::uint32_t recno, bool by_record) {
+void Ntx::descend(Path& path, std::string_view key, std::uint32_t recno, bool by_record) {
     start_walk(0);
-    Path path;
+    path.clear();
     std::uint32_t offset = root_;
     while (offset != 0) {
         push(path, offset, 0);
@@ -518,7 +664,6 @@ Ntx::Path Ntx::descend(std::string_view key, std::uint32_t recno, bool by_record
         path.back().index = low;
         offset = p.child(low);
     }
-    return path;
 }
 
 std::string Ntx::padded(std::string_view key) const {
@@ -529,14 +674,14 @@ std::string Ntx::padded(std::string_view key) const {
 
 bool Ntx::seek(std::string_view key) {
     key = key.substr(0, static_cast<std::size_t>(layout_.key_size));
-    path_ = descend(key, 0, false);
+    descend(path_, key, 0, false);
     if (!settle_right(path_)) return false;
-    return this->key().compare(0, key.size(), key) == 0;
+    return path_.back().page->key(path_.back().index).substr(0, key.size()) == key;
 }
 
 bool Ntx::find(std::string_view key, std::uint32_t recno) {
     std::string k = padded(key);
-    path_ = descend(k, recno, true);
+    descend(path_, k, recno, true);
     if (settle_right(path_) && this->recno() == recno && this->key() == k) return true;
     path_.clear();
     return false;
@@ -605,7 +750,7 @@ void Ntx::require_writable() const {
 }
 
 void Ntx::write_node(std::uint32_t offset, const Node& node) {
-    auto p = std::make_shared<Page>();
+    auto p = cache_->new_page();
     p->offset = offset;
     p->key_size = layout_.key_size;
     std::size_t size = static_cast<std::size_t>(layout_.key_size);
@@ -623,9 +768,7 @@ void Ntx::write_node(std::uint32_t offset, const Node& node) {
             put32(p->raw.data() + s, node.right);
         }
     }
-    file_.write(p->raw.data(), page_size, offset);
-    file_size_ = std::max<std::uint64_t>(file_size_, offset + page_size);
-    cache_->put(std::move(p));
+    store(std::move(p));
 }
 
 std::uint32_t Ntx::allocate_page() {
@@ -640,7 +783,7 @@ std::uint32_t Ntx::allocate_page() {
     read_page_bytes(file_, next, 4, at);
     free_ = get32(next);
     if (free_ != 0 && (!valid_page_offset(free_) || free_ == at)) file_.corrupt("free page chain at " + std::to_string(at));
-    cache_->pages.erase(at);
+    cache_->drop(at);
     return at;
 }
 
@@ -648,17 +791,18 @@ void Ntx::free_page(std::uint32_t offset) {
     std::array<std::uint8_t, page_size> raw{};
     put32(raw.data(), free_);
     file_.write(raw.data(), page_size, offset);
-    cache_->pages.erase(offset);
+    cache_->drop(offset);
     free_ = offset;
 }
 
 void Ntx::begin_update() {
     require_writable();
     if (broken_) refuse();
-    if (updating_) return;
+    in_step_ = true;
+    if (marked_) return;
     // Signature 0: no reader takes the file for an index until it is whole.
     const std::uint8_t unfinished[2] = {0, 0};
-    updating_ = true;
+    marked_ = true;
     try {
         file_.write(unfinished, sizeof unfinished, h_signature);
     } catch (const Failure&) {
@@ -668,20 +812,31 @@ void Ntx::begin_update() {
 }
 
 void Ntx::finish_update() {
-    if (!updating_ || broken_) return;
+    if (!std::exchange(in_step_, false) || broken_ || batching_) return;
+    clear_mark();
+}
+
+void Ntx::commit() {
+    if (!marked_ || in_step_ || broken_) return;
+    write_dirty();
+    clear_mark();
+}
+
+// The header written back whole, its signature over the mark.
+void Ntx::clear_mark() {
     try {
         write_header();
     } catch (const Failure&) {
         broken_ = true;
         throw;
     }
-    updating_ = false;
+    marked_ = false;
 }
 
 void Ntx::hold(bool writing) {
     file_.lock_range_waiting(0, kRangeLocks, writing ? HostFiles::write_hold : HostFiles::read_hold,
                              writing ? EDB_WRITE : EDB_READ);
-    if (updating_ && !broken_) return;  // this open's own update: the header on disk is not whole
+    if (marked_ && !broken_) return;  // this open's own update: the header on disk is not whole
     std::vector<std::uint8_t> was = header_;
     try {
         file_size_ = file_.size_now();
@@ -697,18 +852,18 @@ void Ntx::hold(bool writing) {
         throw;
     }
     // Whole again: another process rebuilt the index.
-    broken_ = updating_ = false;
+    broken_ = marked_ = in_step_ = false;
     if (header_ == was) return;
-    cache_->pages.clear();
+    cache_->clear();
     path_.clear();
 }
 
 void Ntx::let_go() { file_.lock_range(0, kRangeLocks, HostFiles::release); }
 
-void Ntx::abandon_update() { broken_ = broken_ || updating_; }
+void Ntx::abandon_update() { broken_ = broken_ || in_step_; }
 
 bool Ntx::updating(const std::function<bool()>& step) {
-    bool own = !updating_;
+    bool own = !in_step_;
     begin_update();
     bool done = false;
     try {
@@ -737,9 +892,18 @@ bool Ntx::insert_entry(std::string_view key, std::uint32_t recno) {
             return false;
         }
     }
-    Path path = descend(k, recno, true);
+    Path path;
+    descend(path, k, recno, true);
     path_.clear();
-    Node node = Node::of(*path.back().page);
+    const Page& leaf = *path.back().page;
+    if (leaf.count() < max_items_) {
+        auto p = cache_->new_page();
+        leaf.inserted(p.get(), path.back().index, recno, k, max_items_);
+        path.clear();
+        store(std::move(p));
+        return true;
+    }
+    Node node = Node::of(leaf);
     std::uint32_t offset = path.back().page->offset;
     node.items.insert(node.items.begin() + path.back().index, Node::Item{0, recno, k});
     path.pop_back();
@@ -778,7 +942,8 @@ bool Ntx::insert_entry(std::string_view key, std::uint32_t recno) {
 
 bool Ntx::remove_entry(std::string_view key, std::uint32_t recno) {
     std::string k = padded(key);
-    Path path = descend(k, recno, true);
+    Path path;
+    descend(path, k, recno, true);
     path_.clear();
     if (!settle_right(path) || path.back().page->recno(path.back().index) != recno ||
         path.back().page->key(path.back().index) != k)

@@ -22,7 +22,7 @@ std::unique_ptr<Order> Order::open(const std::string& host_path, bool writable, 
 std::unique_ptr<Order> Order::create(const std::string& host_path, std::string_view text,
                                      bool unique, const FieldLookup& lookup,
                                      const FieldReader& read, std::uint32_t count,
-                                     const std::function<void(std::uint32_t)>& load) {
+                                     const std::function<void(std::uint32_t)>& load, bool shared) {
     KeyExpr key = KeyExpr::compile(text, lookup);
     NtxKeys keys(key.width());
     keys.reserve(count);
@@ -31,7 +31,7 @@ std::unique_ptr<Order> Order::create(const std::string& host_path, std::string_v
         keys.add(key.key(read), n);
     }
     NtxLayout layout{std::string(text), key.width(), key.decimals(), unique};
-    auto index = Ntx::create(host_path, layout, std::move(keys));
+    auto index = Ntx::create(host_path, layout, std::move(keys), shared);
     return std::unique_ptr<Order>(new Order(std::move(index), std::move(key)));
 }
 

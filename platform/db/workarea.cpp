@@ -160,7 +160,7 @@ int RECNO() {
     const Area& a = current();
     return a.used() ? static_cast<int>(a.recno) : 0;
 }
-int LASTREC() { return current().used() ? static_cast<int>(current().table->record_count()) : 0; }
+int LASTREC() { return current().used() ? static_cast<int>(current().records()) : 0; }
 int RECSIZE() { return current().used() ? current().table->record_length() : 0; }
 int FCOUNT() { return current().used() ? static_cast<int>(current().table->fields().size()) : 0; }
 
@@ -341,20 +341,20 @@ void DBAPPEND() {
         }
         n = a->table->record_count() + 1;
         a->buffer.assign(static_cast<std::size_t>(a->table->record_length()), ' ');
-        // The indexes stay marked until the new record's keys are in them:
-        // at once for a shared table, whose indexes other processes read
-        // and update between this process's operations; otherwise when the
-        // record is written.
-        IndexHolds holds(*a, true);
-        if (a->table->shared())
+        // A shared table, whose indexes other processes read and update
+        // between this process's operations, writes the blank record and
+        // puts its keys in at once; another writes the record when it is
+        // flushed.
+        if (a->table->shared()) {
+            IndexHolds holds(*a, true);
             for (auto& o : a->orders) keys.push_back(key_of(*a, *o, a->buffer.data()));
-        marking_indexes(*a, [&] {
-            for (auto& o : a->orders) o->index().begin_update();
-            a->table->write(n, a->buffer.data());
-            if (!a->table->shared()) return;
-            for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
-            for (auto& o : a->orders) o->index().finish_update();
-        });
+            marking_indexes(*a, [&] {
+                for (auto& o : a->orders) o->index().begin_update();
+                a->table->write(n, a->buffer.data());
+                for (std::size_t i = 0; i < a->orders.size(); ++i) a->orders[i]->index().insert(keys[i], n);
+                for (auto& o : a->orders) o->index().finish_update();
+            });
+        }
     } catch (const db::Failure& f) {
         raise_failure(f, op);
         return;
@@ -545,7 +545,7 @@ std::unique_ptr<db::Order> build(Area& a, const std::string& host, std::string_v
     hold_record(a);
     const char* rec = nullptr;
     return db::Order::create(host, key, unique, lookup_for(a), reader_for(a, &rec), a.table->record_count(),
-                             [&](std::uint32_t n) { rec = a.table->record(n); });
+                             [&](std::uint32_t n) { rec = a.table->record(n); }, a.table->shared());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
                                bool unique = false, std::string expression = "KEY") {
         NtxKeys keys(key_size);
         for (const auto& [k, r] : entries) keys.add(k, r);
-        return Ntx::create(path(name), NtxLayout{expression, key_size, 0, unique}, std::move(keys));
+        return Ntx::create(path(name), NtxLayout{expression, key_size, 0, unique}, std::move(keys), false);
     }
     test::TempFolder dir_{"ntx_test_"};
 };
@@ -152,6 +152,43 @@ TEST_F(NtxFiles, CreatedIndexScansAndSeeksInKeyOrder) {
     }
 }
 
+// The files that INDEX ON writes, byte for byte: checksums of files built
+// by an earlier build of the index writer, which every later sort and
+// writer must reproduce (equal keys in record order). Records are given in
+// an order unrelated to their keys, some counts fill the tree's levels
+// exactly, and the unique index keeps the first record of each key.
+TEST_F(NtxFiles, CreatedFilesAreThoseOfEarlierBuilds) {
+    const struct {
+        int kind;  // into kinds
+        int count;
+        bool unique;
+        std::uint64_t checksum;
+    } cases[] = {
+        {0, 0, false, 0xfb95c565e4e85296},      {0, 1, false, 0xf37165db399984b8},
+        {0, 2600, false, 0x99819cba1575aace},   {0, 2600, true, 0x4cc8e8d2c1da50c6},
+        {1, 40000, false, 0xc35657f16ed69e9c},  {2, 2600, false, 0xbd8af4d2ef5f6e30},
+        {3, 40000, false, 0x242825f87829836d},  {4, 2600, false, 0x777e89de2b4b3674},
+        {5, 40000, false, 0xa6b9da555a5d7c37},  {5, 40000, true, 0x3224a0bc9f8ebb59},
+        {6, 2600, false, 0x300628e994e38bbe},   {7, 2600, false, 0x38b58d7a4805c174},
+        {0, 120000, false, 0x748250cbd09bba16},
+    };
+    for (const auto& c : cases) {
+        const KindCase& kind = kinds[c.kind];
+        SCOPED_TRACE(std::string(kind.name) + " x" + std::to_string(c.count) + (c.unique ? " unique" : ""));
+        std::vector<Entry> entries;
+        // Record numbers in a scattered order, so that equal keys arrive
+        // out of record order.
+        for (int i = 0; i < c.count; ++i) {
+            int r = 1 + static_cast<int>((static_cast<std::int64_t>(i) * 7919) % c.count);
+            entries.emplace_back(kind.key(r), r);
+        }
+        build("g.ntx", kind.key_size, entries, c.unique, "KEY").reset();
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (std::uint8_t byte : bytes_of(path("g.ntx"))) hash = (hash ^ byte) * 1099511628211ull;
+        EXPECT_EQ(hash, c.checksum) << std::hex << "0x" << hash;
+    }
+}
+
 TEST_F(NtxFiles, ShortSearchKeyFindsFirstKeyBeginningWithIt) {
     auto ntx = build("p.ntx", 10, {{"MARTIN", 4}, {"MARTINEZ", 2}, {"MARS", 3}, {"DUPONT", 1}, {"MAS", 5}});
     ASSERT_TRUE(ntx);
@@ -246,6 +283,7 @@ TEST_F(NtxFiles, InsertAndRemoveKeepTheTreeSound) {
             }
             if (step % 500 == 499) {
                 EXPECT_EQ(scan_forward(*ntx), std::vector<Entry>(model.begin(), model.end()));
+                ntx->commit();  // the batch's pages and header on disk
                 check_structure(path("m.ntx"));
             }
         }
@@ -262,8 +300,35 @@ TEST_F(NtxFiles, InsertAndRemoveKeepTheTreeSound) {
         // Freed pages are reused before the file grows.
         auto size = fs::file_size(path("m.ntx"));
         for (std::uint32_t r = 1; r <= 50; ++r) ASSERT_TRUE(reopened->insert("X" + std::to_string(r), r));
+        reopened->commit();
         EXPECT_EQ(fs::file_size(path("m.ntx")), size);
     }
+}
+
+// An index not shared takes its updates in one batch: the mark goes on
+// disk at the first and stays, nothing else is written, until the commit
+// writes the pages and the header; the file then holds every update, as a
+// new open reads it.
+TEST_F(NtxFiles, ABatchIsMarkedOnDiskUntilItsCommit) {
+    std::vector<Entry> entries;
+    for (int r = 1; r <= 300; ++r) entries.emplace_back(pad("K" + std::to_string(r * 7 % 300), 10), r);
+    auto ntx = build("b.ntx", 10, entries);
+    const auto built = bytes_of(path("b.ntx"));
+    for (std::uint32_t r = 301; r <= 700; ++r) {
+        ASSERT_TRUE(ntx->insert("N" + std::to_string(r * 13 % 400), r));
+        entries.emplace_back(pad("N" + std::to_string(r * 13 % 400), 10), r);
+    }
+    auto during = bytes_of(path("b.ntx"));
+    EXPECT_EQ(u16(during, 0), 0u);  // the mark
+    set16(during, 0, 6);
+    EXPECT_EQ(during, built);  // and nothing else yet
+    ntx->commit();
+    EXPECT_EQ(u16(bytes_of(path("b.ntx")), 0), 6u);
+    check_structure(path("b.ntx"));
+    ntx.reset();
+    auto reopened = Ntx::open(path("b.ntx"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(scan_forward(*reopened), entries);
 }
 
 TEST_F(NtxFiles, FindPositionsOnOneEntryOfEqualKeys) {

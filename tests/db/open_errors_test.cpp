@@ -54,8 +54,12 @@ TEST_F(TablesTest, ErrorObjectsAreBuiltWhole) {
           EG_CORRUPTION, "DBFNTX", 1012, "Corruption detected", "__DBUSE", dos("SANS.DBF"), 0, ES_ERROR, true, true, false, 1, 0}},
         {"create over an open table", {[&] { use("NOTES", false); DBCREATE(dos("NOTES"), Value::array({Value::array({"A", "C", 1, 0})})); },
           EG_CREATE, "DBFNTX", 1004, "Create error", "DBCREATE", dos("NOTES.DBF"), 32, ES_ERROR, false, true, false, 0, 0}},
-        {"write fault", {[&] { use("NOTES", false); faults.fail_next(FaultyFiles::write_call, 19); DBAPPEND(); },
+        // A shared table writes a new record at DBAPPEND; another, at its
+        // commit.
+        {"write fault", {[&] { __DBUSE(true, {}, dos("NOTES"), {}, true, false); faults.fail_next(FaultyFiles::write_call, 19); DBAPPEND(); },
           EG_WRITE, "DBFNTX", 1011, "Write error", "DBAPPEND", dos("NOTES.DBF"), 19, ES_ERROR, false, true, false, 0, 0}},
+        {"write fault of a new record", {[&] { use("NOTES", false); DBAPPEND(); faults.fail_next(FaultyFiles::write_call, 19); DBCOMMIT(); },
+          EG_WRITE, "DBFNTX", 1011, "Write error", "DBCOMMIT", dos("NOTES.DBF"), 19, ES_ERROR, false, true, false, 0, 0}},
         {"read fault of a memo", {[&] { use("NOTES", false); faults.fail_next(FaultyFiles::read_call, 30); FIELDGET(1); },
           EG_READ, "DBFNTX", 1010, "Read error", "FIELDGET", dos("NOTES.DBT"), 30, ES_ERROR, false, true, false, 0, 0}},
         {"change to a read-only table", {[&] { use("NOTES", true); FIELDPUT(1, "x"); },

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
+#include "platform/db/internal/ntx.h"
 #include "tests/db/child_process.h"
 #include "tests/db/db_test_support.h"
 #include "tests/db/hooked_files.h"
@@ -21,6 +25,7 @@ namespace {
 using stress::kCompte;
 using stress::kNom;
 using stress::kNote;
+using stress::kVille;
 using stress::memo_text;
 using stress::StressTable;
 
@@ -288,6 +293,69 @@ TEST_F(Stress, AnIndexLeftMarkedByAKilledProcessIsRebuilt) {
     EXPECT_TRUE(DBSEEK(first));
     EXPECT_EQ(RECNO(), 1);
     EXPECT_TRUE(errors.empty());
+}
+
+// A process killed in the middle of a batch of appends to a table opened
+// exclusively, at a chosen write (the first index mark, a record, the pages
+// of either index at the commit): each index it leaves is marked, refused
+// until its rebuild, or holds exactly the records of the table.
+TEST_F(Stress, AnExclusiveBatchKilledAnywhereLeavesEachIndexRightOrMarked) {
+    const struct {
+        const char* name;
+        const char* file;
+        std::uint64_t from;
+        int marked;  // indexes left marked: 0, 1 (STRVILLE) or 2
+    } points[] = {
+        {"the first mark", "STRNOM.NTX", 0, 0},
+        {"a record of the batch", "STRESS.DBF", 1000, 2},
+        {"the first index's pages", "STRNOM.NTX", 1024, 2},
+        {"the second index's pages", "STRVILLE.NTX", 1024, 1},
+    };
+    const char* indexes[] = {"STRNOM.NTX", "STRVILLE.NTX"};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.name);
+        t.create(kRecords);
+        Child killed([&] {
+            if (!t.open(false)) return 1;
+            HookedFiles die(HookedFiles::write_call, p.file, p.from, [] { ::kill(::getpid(), SIGKILL); });
+            for (int n = 1; n <= 60; ++n) {
+                DBAPPEND();
+                StressTable::fill("K" + std::to_string(n));
+            }
+            DBCOMMIT();
+            return 2;  // not reached: a write kills the process
+        });
+        ASSERT_EQ(killed.failures(), -1);
+        // The table's records, then each index: marked, or walking them in
+        // key order.
+        __DBUSE(true, {}, t.dos("STRESS"), {}, false, true);
+        std::vector<std::string> noms, villes;
+        for (int n = 1; n <= LASTREC(); ++n) {
+            DBGOTO(n);
+            noms.push_back(FIELDGET(kNom).text());
+            villes.push_back(FIELDGET(kVille).text() + noms.back());
+        }
+        DBCLOSEAREA();
+        int marked = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto& keys = k == 0 ? noms : villes;
+            std::vector<std::uint32_t> want(keys.size()), walked;
+            std::iota(want.begin(), want.end(), 1u);
+            std::stable_sort(want.begin(), want.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a - 1] < keys[b - 1]; });
+            auto index = db::Ntx::open(t.host(indexes[k]), false);
+            try {
+                for (bool on = index->first(); on; on = index->next()) walked.push_back(index->recno());
+            } catch (const db::Failure& f) {
+                EXPECT_TRUE(f.rebuild) << f.detail;
+                ++marked;
+                continue;
+            }
+            EXPECT_EQ(walked, want) << indexes[k];
+        }
+        EXPECT_EQ(marked, p.marked);
+        EXPECT_TRUE(errors.empty()) << stress::ErrorLog::describe(*errors[0]);
+        errors.clear();
+    }
 }
 
 // A process stopped (SIGSTOP) while it holds a lock: this one's attempts at

@@ -26,7 +26,7 @@ namespace {
 void index_seed(const fs::path& file, NtxLayout layout, int count, std::string (*key)(int)) {
     NtxKeys keys(layout.key_size);
     for (int r = 1; r <= count; ++r) keys.add(key(r), static_cast<std::uint32_t>(r));
-    Ntx::create(file.string(), layout, std::move(keys));
+    Ntx::create(file.string(), layout, std::move(keys), false);
 }
 
 // A table of every field type with memos and an index on NOM, made through

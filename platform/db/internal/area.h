@@ -41,11 +41,12 @@ struct Relation {
 //   points to blanks in buffer.
 // - rec points into the table's last block, its copy of a mapped record, or
 //   buffer; always into buffer when dirty (the edited record), the record
-//   recno then existing in the table.
-// - appended implies dirty and not shared: the record was written blank and
-//   counted, and every index is marked as being updated until its keys go
-//   in. (A shared table's append puts the blank record's keys in at once:
-//   no index stays marked between operations, when other processes use it.)
+//   recno then existing in the table unless appended.
+// - appended implies dirty and not shared: the record is new, recno one
+//   past the table's count, written once, whole, with its keys when it is
+//   flushed. (A shared table's append writes the blank record and puts its
+//   keys in at once: no index stays marked between operations, when other
+//   processes use it.)
 // - dirty and not appended: old_keys holds one key per order, the record's
 //   keys as the indexes hold them.
 // - order is 0 (natural order) or 1 to orders.size().
@@ -77,7 +78,8 @@ struct Area {
     std::vector<std::uint32_t> locked;
 
     bool used() const { return table != nullptr; }
-    bool phantom() const { return recno > table->record_count(); }
+    std::uint32_t records() const { return table->record_count() + (appended ? 1 : 0); }
+    bool phantom() const { return recno > records(); }
 };
 
 // Area 0 is never used: it is what a query sees after a missing alias. A

@@ -48,10 +48,11 @@ private:
 class Ntx {
 public:
     // Opens an existing index (host path), denying every other open unless
-    // `shared`. Reads the header and the root page only; an index that an update left marked opens too, refusing
-    // every use but its rebuild (see begin_update). `writable` opens it for updates as well; `shared` reads
+    // `shared`. Reads the header and the root page only; an index that an
+    // update left marked opens too, refusing every use but its rebuild (see
+    // begin_update). `writable` opens it for updates as well; `shared` reads
     // them under a read hold (see hold), for an index that other processes
-    // update.
+    // update. An index not shared batches its updates (see commit).
     static std::unique_ptr<Ntx> open(const std::string& host_path, bool writable = true, bool shared = false);
 
     // INDEX ON: writes a new index file (replacing any file of that name,
@@ -60,10 +61,12 @@ public:
     // holding `keys` in key order, equal keys in ascending record order (a
     // unique index keeps the lowest record of each key). The tree is built
     // bottom-up in one pass with pages filled as far as the count allows.
-    // Returns the open index positioned nowhere (eof).
+    // Returns the open index positioned nowhere (eof), `shared` as open
+    // takes it.
     static std::unique_ptr<Ntx> create(const std::string& host_path, const NtxLayout& layout,
-                                       NtxKeys keys);
+                                       NtxKeys keys, bool shared);
 
+    // Closing commits (see commit); a commit that fails leaves the mark.
     ~Ntx();
     Ntx(const Ntx&) = delete;
     Ntx& operator=(const Ntx&) = delete;
@@ -107,7 +110,11 @@ public:
 
     // An update in several steps. begin_update marks the file on disk as
     // being updated (signature 0, which no reader takes for a whole index)
-    // before any page changes; finish_update writes the header back whole.
+    // before any page changes; finish_update writes the header back whole,
+    // except on an index not shared, where the steps up to the next commit
+    // are one batch: the mark is written at the first, changed pages stay
+    // in memory (written when the cache needs their room) and commit writes
+    // them and then the header.
     // A failure in between, or abandon_update (a write that goes with the
     // update failed elsewhere), leaves the mark: this open, and every open
     // that finds the mark (open and hold read it), refuses every further use
@@ -117,6 +124,11 @@ public:
     void begin_update();
     void finish_update();
     void abandon_update();
+    // Ends a batch of updates (see begin_update): writes the pages it
+    // changed, then the header, whole. Nothing to do outside a batch or on
+    // an index to rebuild. Throws EDB_WRITE, after which the index stays
+    // marked and is refused.
+    void commit();
     // Throws the corruption of an index to rebuild (see begin_update): for
     // an update that found the index not matching its table, after
     // abandon_update.
@@ -157,8 +169,13 @@ private:
 
     Ntx(File file, bool writable);
     std::shared_ptr<const Page> fetch(std::uint32_t offset);
+    void keep(std::shared_ptr<const Page> p, bool dirty);  // into the cache
+    void store(std::shared_ptr<const Page> p);  // a changed page: written, or kept dirty in a batch
+    void write_page(const Page& p);
+    void write_dirty();
     bool read_header();  // false: the header carries an update's mark
     void write_header();
+    void clear_mark();
     void write_node(std::uint32_t offset, const Node& node);
     std::uint32_t allocate_page();
     void free_page(std::uint32_t offset);
@@ -167,7 +184,7 @@ private:
     void start_walk(int direction);
     void descend_leftmost(Path& path, std::uint32_t page);
     void descend_rightmost(Path& path, std::uint32_t page);
-    Path descend(std::string_view key, std::uint32_t recno, bool by_record);
+    void descend(Path& path, std::string_view key, std::uint32_t recno, bool by_record);
     static bool settle_right(Path& path);
     static bool settle_left(Path& path);
     void fix_underflow(Path path, std::uint32_t offset, Node node);
@@ -189,7 +206,9 @@ private:
     std::vector<std::uint8_t> header_;  // the header page as read, tail kept
     Path path_;                         // from the root down to the current entry
     std::unique_ptr<Cache> cache_;
-    bool updating_ = false;
+    bool batching_ = false;  // not shared: updates wait for commit
+    bool marked_ = false;
+    bool in_step_ = false;
     bool broken_ = false;
     int direction_ = 0;
     std::uint64_t walked_ = 0;

@@ -24,13 +24,13 @@ public:
                                        const FieldLookup& lookup);
 
     // Writes a new index of `count` records on the key `text`: `load(n)`
-    // makes record n the one that `read` reads. Throws ExprError for a key
+    // makes record n the one that `read` reads; `shared` as Ntx::create. Throws ExprError for a key
     // that does not compile, a Failure as Ntx::create does, and what `load`
     // throws.
     static std::unique_ptr<Order> create(const std::string& host_path, std::string_view text,
                                          bool unique, const FieldLookup& lookup,
                                          const FieldReader& read, std::uint32_t count,
-                                         const std::function<void(std::uint32_t)>& load);
+                                         const std::function<void(std::uint32_t)>& load, bool shared);
 
     const std::string& text() const { return index_->expression(); }
     // The key of the record that `read` reads.
