@@ -459,7 +459,7 @@ void order_series(const fs::path& dir, const std::string& table, int n) {
         __DBSETIND("D:\\BUILT");
         double sum = 0;
         std::uint64_t hash = 0;
-        for (DBGOTOP(); !EOF(); DBSKIP()) {
+        for (DBGOTOP(); !DBEOF(); DBSKIP()) {
             sum += FIELDGET(3).num();
             hash = visit(hash, static_cast<unsigned>(RECNO()));
         }

@@ -831,7 +831,7 @@ void pack(const Args& args) {
             std::string target = made.add(index.path);
             on_file(target, [&] {
                 Order::create(target, index.key, index.unique, fields_of(*fresh, upper_stem(path)), read,
-                              fresh->record_count(), [&](std::uint32_t n) { rec = fresh->record(n); });
+                              fresh->record_count(), [&](std::uint32_t n) { rec = fresh->record(n); }, false);
             });
         }
     }
