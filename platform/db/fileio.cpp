@@ -15,7 +15,7 @@ File File::open(const std::string& host_path, HostFiles::Mode mode, bool deny_al
     file.writes_ = mode != HostFiles::read_only;
     int subcode = mode == HostFiles::create ? EDB_CREATE : EDB_OPEN;
     file.handle_ = dos::HeldHandle::take();
-    if (!file.handle_) file.fail(subcode, 4);  // too many open files
+    if (!file.handle_) file.fail(subcode, dos::kTooManyOpenFiles);
     host::Opened opened;
     if (int err = host::files().open(host_path, host::opening(mode), &opened)) file.fail(subcode, err);
     file.fd_ = opened.fd;

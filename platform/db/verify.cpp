@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +13,8 @@
 #include "platform/db/internal/keyexpr.h"
 #include "platform/db/internal/memo.h"
 #include "platform/db/internal/order.h"
+#include "platform/dos/errors.h"
+#include "platform/host/files.h"
 
 namespace gesterr::db {
 namespace {
@@ -111,13 +112,30 @@ std::string upper_stem(const std::string& path) {
     return s;
 }
 
+// A file's size and up to n of its bytes at `at`, read raw through the
+// platform's file access; nothing when it cannot be opened.
+struct RawBytes {
+    std::uint64_t size = 0;
+    std::string bytes;
+};
+std::optional<RawBytes> read_raw(const std::string& path, std::uint64_t at, std::size_t n) {
+    try {
+        File file = File::open(path, HostFiles::read_only);
+        RawBytes raw{file.size_at_open(), std::string(n, '\0')};
+        raw.bytes.resize(file.read(raw.bytes.data(), n, at));
+        return raw;
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
 // The header's count, lengths and size, read raw: the fault that keeps the
 // work areas from opening the table, told in figures.
 void check_count(const std::string& path, Report& report) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[32] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return;
-    std::uint64_t size = fs::file_size(path);
+    auto raw = read_raw(path, 0, 32);
+    if (!raw || raw->bytes.size() < 32) return;
+    const auto* h = reinterpret_cast<const unsigned char*>(raw->bytes.data());
+    std::uint64_t size = raw->size;
     std::uint32_t count = get32(h + 4);
     unsigned header = get16(h + 8), record = get16(h + 10);
     if (record == 0 || header > size) return;
@@ -130,16 +148,15 @@ void check_count(const std::string& path, Report& report) {
 // What follows the last record counted: the end-of-file byte, and records
 // that the count leaves out.
 void check_end(const std::string& path, const Table& t, Report& report) {
-    std::uint64_t size = fs::file_size(path);
     std::uint64_t end = t.header_length() + static_cast<std::uint64_t>(t.record_count()) * t.record_length();
-    if (size <= end) {
+    auto raw = read_raw(path, end, 1);
+    if (!raw) return;
+    std::uint64_t size = raw->size;
+    if (size <= end || raw->bytes.empty()) {
         report.add(path, "no end-of-file byte (1Ah) after the last record");
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(end));
-    char byte = 0;
-    in.get(byte);
+    char byte = raw->bytes[0];
     if (byte != 0x1A)
         report.add(path, "byte " + hex(static_cast<unsigned char>(byte)) +
                              " after the last record, where the end-of-file byte (1Ah) belongs");
@@ -246,15 +263,17 @@ std::string what_failed(const Failure& f) {
                        : f.subcode == EDB_READ   ? "read error"
                        : f.subcode == EDB_WRITE  ? "write error"
                                                  : "error";
-    const char* why = f.dos_error == 2    ? "file not found, "
-                      : f.dos_error == 3  ? "path not found, "
-                      : f.dos_error == 4  ? "no handle left, "
-                      : f.dos_error == 5  ? "access denied, "
-                      : f.dos_error == 29 ? "write fault, "
-                      : f.dos_error == 30 ? "read fault, "
-                      : f.dos_error == 32 ? "the file is in use by another program, "
-                      : f.dos_error == 33 ? "a lock of another program is in the way, "
-                                          : "";
+    using namespace dos;
+    const int e = f.dos_error;
+    const char* why = e == kFileNotFound        ? "file not found, "
+                      : e == kPathNotFound      ? "path not found, "
+                      : e == kTooManyOpenFiles  ? "no handle left, "
+                      : e == kAccessDenied      ? "access denied, "
+                      : e == kWriteFault        ? "write fault, "
+                      : e == kReadFault         ? "read fault, "
+                      : e == kSharingViolation  ? "the file is in use by another program, "
+                      : e == kLockViolation     ? "a lock of another program is in the way, "
+                                                : "";
     return std::string(kind) + ": " + why + "DOS error " + std::to_string(f.dos_error);
 }
 
@@ -285,7 +304,7 @@ FieldReader reader_of(const Table& table, const char* const* rec) {
 std::string memo_file_of(const std::string& table) {
     fs::path p(table);
     fs::path upper = fs::path(p).replace_extension(".DBT"), lower = fs::path(p).replace_extension(".dbt");
-    return !fs::exists(upper) && fs::exists(lower) ? lower.string() : upper.string();
+    return !host::status(upper.string()) && host::status(lower.string()) ? lower.string() : upper.string();
 }
 
 std::vector<Problem> verify(const std::string& table, const std::vector<std::string>& indexes,
@@ -310,9 +329,10 @@ std::vector<Problem> verify(const std::string& table, const std::vector<std::str
     if (t->has_memo()) {
         try {
             memo = MemoFile::open(memo_path, true, true);
-            memo_blocks = (fs::file_size(memo_path) + 511) / 512;
+            auto raw = read_raw(memo_path, 0, 0);
+            memo_blocks = ((raw ? raw->size : 0) + 511) / 512;
         } catch (const Failure& f) {
-            if (has_memo_fields || fs::exists(memo_path)) report.add(memo_path, what_failed(f));
+            if (has_memo_fields || host::status(memo_path)) report.add(memo_path, what_failed(f));
         }
     }
     try {

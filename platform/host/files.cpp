@@ -164,7 +164,7 @@ public:
                   : 0;
         // The DOS read-only attribute holds even for a user the host would
         // let write; a file made new here is this open's own.
-        if (err == 0 && how.writes && !how.only_new && (st.st_mode & S_IWUSR) == 0) err = 5;
+        if (err == 0 && how.writes && !how.only_new && (st.st_mode & S_IWUSR) == 0) err = kAccessDenied;
         if (err == 0 && !S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) != 0) err = dos_error_of(errno);
         if (err != 0) {
             ::close(fd);
