@@ -21,12 +21,13 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// Starts `program` with this process's environment less its MORVANE_
+// Starts argv[0] (a path) with the rest of argv as its arguments, passed as
+// they are (no shell), and this process's environment less its MORVANE_
 // settings, plus `settings` ("NAME=value"), standard input from /dev/null;
 // standard output and error go to files in `folder`. The program starts in
 // `working` when one is given, in this process's folder otherwise. Returns
 // its process id, -1 when it could not start.
-inline pid_t start_program(const std::string& program, const std::vector<std::string>& settings,
+inline pid_t start_command(std::vector<std::string> argv, const std::vector<std::string>& settings,
                            const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -43,15 +44,22 @@ inline pid_t start_program(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!working.empty()) posix_spawn_file_actions_addchdir_np(&actions, working.c_str());
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-// Waits for the program that start_program started with `folder` to end.
+// The same for a program started with no arguments.
+inline pid_t start_program(const std::string& program, const std::vector<std::string>& settings,
+                           const std::filesystem::path& folder, const std::filesystem::path& working = {}) {
+    return start_command({program}, settings, folder, working);
+}
+
+// Waits for the program that start_program or start_command started with `folder` to end.
 inline ProgramRun finish_program(pid_t pid, const std::filesystem::path& folder) {
     ProgramRun r;
     if (pid > 0) {
