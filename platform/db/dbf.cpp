@@ -31,17 +31,18 @@ void header_date(unsigned char* h, int year, int month, int day) {
 }  // namespace
 
 std::string unsupported_version(std::uint8_t version) {
-    // The version bytes of the formats that share the extension.
-    const char* format = version == 0x02   ? "FoxBASE"
-                         : version == 0x04 ? "dBASE IV"
-                         : version == 0x05 ? "dBASE V"
-                         : version == 0x30 || version == 0x31 || version == 0x32 ? "Visual FoxPro"
-                         : version == 0x43 || version == 0x63 || version == 0x8B || version == 0xCB ? "dBASE IV"
-                         : version == 0xF5 || version == 0xFB ? "FoxPro"
-                                                              : "unknown";
+    // The version bytes of the other formats that share the extension, by
+    // what sets them apart.
+    const char* format = version == 0x02                                            ? "level 2 DBF table"
+                         : version == 0x04 || version == 0x43 || version == 0x63 ||
+                                   version == 0x8B || version == 0xCB               ? "level 4 DBF table"
+                         : version == 0x05                                          ? "level 5 DBF table"
+                         : version == 0x30 || version == 0x31 || version == 0x32    ? "DBF table of extended field types"
+                         : version == 0xF5 || version == 0xFB                       ? "DBF table with its own memo format"
+                                                                                    : "table of an unknown format";
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02Xh", version);
-    return std::string(format) + " table (version byte " + hex + ") not supported";
+    return std::string(format) + " (version byte " + hex + ") not supported";
 }
 
 std::string check_field(const Field& f) {

@@ -336,9 +336,9 @@ TEST_F(TablesTest, AnotherFormatIsRefusedAsNotSupported) {
         const char* description;
     };
     const Case cases[] = {
-        {"Visual FoxPro", 0x30, [](auto&) {}, "Open error: Visual FoxPro table (version byte 30h) not supported"},
-        {"dBASE IV with memo", 0x8B, [](auto&) {}, "Open error: dBASE IV table (version byte 8Bh) not supported"},
-        {"unknown", 0x48, [](auto&) {}, "Open error: unknown table (version byte 48h) not supported"},
+        {"extended field types", 0x30, [](auto&) {}, "Open error: DBF table of extended field types (version byte 30h) not supported"},
+        {"level 4 with memo", 0x8B, [](auto&) {}, "Open error: level 4 DBF table (version byte 8Bh) not supported"},
+        {"unknown", 0x48, [](auto&) {}, "Open error: table of an unknown format (version byte 48h) not supported"},
         {"memo version", 0x83, [](auto& m) { m[16] = 0x04; }, "Open error: memo file version byte 04h not supported"},
         {"memo blocks", 0x83, [](auto& m) { m[20] = 0x00, m[21] = 0x04; },
          "Open error: memo file of 1024-byte blocks not supported"},

@@ -195,7 +195,7 @@ TEST_F(DbfToolTest, CheckFindsEachDamage) {
         {"memo pointer", [&](std::string& b) { b.replace(at_field(1, 80), 10, "     99999"); },
          "EXEMPLE.DBF: record 1, NOTES: memo block 99999 past the end of the memo file (14 blocks)\n"},
         {"another format", [](std::string& b) { b[0] = 0x30; },
-         "EXEMPLE.DBF: Visual FoxPro table (version byte 30h) not supported\n"},
+         "EXEMPLE.DBF: DBF table of extended field types (version byte 30h) not supported\n"},
     };
     for (const auto& c : cases) {
         std::string b = good;

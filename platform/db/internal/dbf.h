@@ -164,7 +164,7 @@ private:
     std::uint32_t in_a_row_ = 0;      // fetches before it, each of the record after the one before
 };
 
-// What refuses a DBF version byte other than 03h and 83h: "dBASE IV table
+// What refuses a DBF version byte other than 03h and 83h: "level 4 DBF table
 // (version byte 8Bh) not supported", the format named when it is known.
 std::string unsupported_version(std::uint8_t version);
 
