@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/db/internal/fileio.h"
@@ -129,21 +128,27 @@ struct Ntx::Node {
 // it finds at zero, so that the pages that every descent goes through stay
 // and leaves used once leave first. A dirty page (a batched update not yet
 // on disk) is written before it leaves. The path holds its own pages, so
-// forgetting one is safe.
+// forgetting one is safe. Pages are found by their number in the file
+// (offset / page_size), through a table as long as the file's pages.
 struct Ntx::Cache {
     static constexpr std::size_t limit = 32768;  // 32 MiB of pages
     static constexpr int leaf_weight = 1, upper_weight = 4;
     struct Slot {
         std::shared_ptr<const Page> page;
         int weight;
+        int use_weight;  // weight_of(*page), the weight each use gives back
         bool dirty;
     };
     std::vector<Slot> slots;
-    std::unordered_map<std::uint32_t, std::size_t> where;
+    // where[offset / page_size]: 1 + the slot of the page at that offset, 0
+    // when it is not cached.
+    std::vector<std::uint32_t> where;
     std::size_t hand = 0;
     // A page that left the cache and that nothing else holds, for the next
     // page made (pages are too large for the allocator's fast path).
     std::shared_ptr<Page> spare;
+
+    bool full() const { return slots.size() == limit; }
 
     std::shared_ptr<Page> new_page() {
         if (!spare) return std::make_shared<Page>();
@@ -157,18 +162,27 @@ struct Ntx::Cache {
 
     static int weight_of(const Page& p) { return p.leaf() ? leaf_weight : upper_weight; }
 
-    std::shared_ptr<const Page> find(std::uint32_t offset) {
-        auto it = where.find(offset);
-        if (it == where.end()) return nullptr;
-        Slot& s = slots[it->second];
-        s.weight = weight_of(*s.page);
-        return s.page;
+    Slot* slot_of(std::uint32_t offset) {
+        std::size_t n = offset / page_size;
+        return n < where.size() && where[n] != 0 ? &slots[where[n] - 1] : nullptr;
+    }
+    void place(std::uint32_t offset, std::size_t slot) {
+        std::size_t n = offset / page_size;
+        if (n >= where.size()) where.resize(n + 1, 0);
+        where[n] = static_cast<std::uint32_t>(slot + 1);
+    }
+    // The cached page at `offset`, or null.
+    const std::shared_ptr<const Page>* find(std::uint32_t offset) {
+        Slot* s = slot_of(offset);
+        if (!s) return nullptr;
+        s->weight = s->use_weight;
+        return &s->page;
     }
     // The slot that the next page takes: a new one, or the one the hand
     // finds at weight zero, handed to `leave` first.
     template <typename Leave>
     Slot& room(Leave&& leave) {
-        if (slots.size() < limit) return slots.emplace_back();
+        if (!full()) return slots.emplace_back();
         for (;; hand = (hand + 1) % slots.size()) {
             Slot& s = slots[hand];
             if (s.weight > 0) {
@@ -176,19 +190,19 @@ struct Ntx::Cache {
                 continue;
             }
             leave(s);
-            where.erase(s.page->offset);
+            where[s.page->offset / page_size] = 0;
             hand = (hand + 1) % slots.size();
             return s;
         }
     }
     void drop(std::uint32_t offset) {
-        auto it = where.find(offset);
-        if (it == where.end()) return;
-        std::size_t i = it->second;
-        where.erase(it);
+        Slot* s = slot_of(offset);
+        if (!s) return;
+        std::size_t i = static_cast<std::size_t>(s - slots.data());
+        where[offset / page_size] = 0;
         if (i + 1 != slots.size()) {
             slots[i] = std::move(slots.back());
-            where[slots[i].page->offset] = i;
+            place(slots[i].page->offset, i);
         }
         slots.pop_back();
         if (hand >= slots.size()) hand = 0;
@@ -226,19 +240,19 @@ Ntx::~Ntx() {
 }
 
 void Ntx::keep(std::shared_ptr<const Page> p, bool dirty) {
-    if (auto it = cache_->where.find(p->offset); it != cache_->where.end()) {
-        Cache::Slot& s = cache_->slots[it->second];
+    if (Cache::Slot* found = cache_->slot_of(p->offset)) {
+        Cache::Slot& s = *found;
         s.dirty = s.dirty || dirty;
-        s.weight = Cache::weight_of(*p);
+        s.weight = s.use_weight = Cache::weight_of(*p);
         cache_->recycle(std::exchange(s.page, std::move(p)));
         return;
     }
     Cache::Slot& s = cache_->room([&](const Cache::Slot& leaving) {
         if (leaving.dirty) write_page(*leaving.page);
     });
-    s.weight = Cache::weight_of(*p);
+    s.weight = s.use_weight = Cache::weight_of(*p);
     s.dirty = dirty;
-    cache_->where[p->offset] = static_cast<std::size_t>(&s - cache_->slots.data());
+    cache_->place(p->offset, static_cast<std::size_t>(&s - cache_->slots.data()));
     s.page = std::move(p);
 }
 
@@ -276,12 +290,12 @@ bool Ntx::valid_page_offset(std::uint64_t offset) const {
 
 std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     if (broken_) refuse();
-    if (auto cached = cache_->find(offset)) return cached;
+    if (auto cached = cache_->find(offset)) return *cached;
     if (!valid_page_offset(offset)) file_.corrupt("page offset " + std::to_string(offset) + " is not a page of the file");
     auto p = cache_->new_page();
     p->offset = offset;
     p->key_size = layout_.key_size;
-    read_page_bytes(file_, p->raw.data(), page_size, offset);
+    read_page(p->raw.data(), offset);
     ++page_reads_;
     int n = p->count();
     if (n > max_items_) file_.corrupt("page " + std::to_string(offset) + " holds " + std::to_string(n) + " items, more than " + std::to_string(max_items_));
@@ -294,6 +308,18 @@ std::shared_ptr<const Ntx::Page> Ntx::fetch(std::uint32_t offset) {
     }
     keep(p, false);
     return p;
+}
+
+// Once the cache is full, pages leave it and are read again: they are then
+// copied from a map of the file, which spares a system call each and gives
+// the bytes that a read would (under the same hold, for a shared index). The
+// map reaches past the file's end, so that the file can grow a while before
+// it is made again.
+void Ntx::read_page(std::uint8_t* to, std::uint32_t offset) {
+    const std::uint64_t end = std::uint64_t{offset} + page_size;
+    if (cache_->full() && end > map_.size()) map_ = file_.map(std::bit_ceil(file_size_));
+    if (end > map_.size()) return read_page_bytes(file_, to, page_size, offset);
+    if (!map_.read(to, offset, page_size)) file_.corrupt("file ends inside page " + std::to_string(offset));
 }
 
 bool Ntx::read_header() {
@@ -603,8 +629,8 @@ void Ntx::push(Path& path, std::uint32_t offset, int index) {
     // A walk in one direction meets each page once: more pages than the
     // file holds means that pages share a subtree.
     if (++walked_ > file_size_ / page_size) file_.corrupt("a walk meets more pages than the file holds");
-    auto p = fetch(offset);
-    path.push_back({p, index < 0 ? p->count() : index});
+    Frame& f = path.emplace_back(Frame{fetch(offset), index});
+    if (index < 0) f.index = f.page->count();
 }
 
 void Ntx::start_walk(int direction) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +330,67 @@ TEST_F(NtxFiles, ABatchIsMarkedOnDiskUntilItsCommit) {
     auto reopened = Ntx::open(path("b.ntx"));
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(scan_forward(*reopened), entries);
+}
+
+// An index of more pages than its cache keeps (32768): pages that left the
+// cache are read again through a map of the file, pages appended since the
+// map was made too, and a batch's pages that left it were written first:
+// every walk and seek finds the keys of the file and of the batch.
+TEST_F(NtxFiles, AnIndexLargerThanItsCacheReadsEveryPageRight) {
+    const std::uint32_t n = 300000;  // key size 100: 8 items a page, 37 500 leaves
+    auto key = [](std::uint32_t r) {
+        char text[16];
+        std::snprintf(text, sizeof text, "K%07u", r);
+        return pad(text, 100);
+    };
+    {
+        NtxKeys keys(100);
+        for (std::uint32_t r = n; r >= 1; --r) keys.add(key(r), r);
+        ASSERT_TRUE(Ntx::create(path("big.ntx"), NtxLayout{"KEY", 100, 0, false}, std::move(keys), false));
+    }
+    // Record r's key, and after it, for every 37th r, a second entry
+    // (record n + r) once added.
+    auto added = [](std::uint32_t r) { return r % 37 == 0; };
+    auto walk_in_order = [&](Ntx& ntx, bool with_added) {
+        std::uint32_t r = 1;
+        bool second = false;
+        for (bool ok = ntx.first(); ok; ok = ntx.next()) {
+            ASSERT_LE(r, n);
+            ASSERT_EQ(ntx.recno(), second ? n + r : r);
+            if (r % 1000 == 0) {
+                ASSERT_EQ(ntx.key(), key(r));
+            }
+            if (!second && with_added && added(r)) {
+                second = true;
+            } else {
+                second = false;
+                ++r;
+            }
+        }
+        EXPECT_EQ(r, n + 1);
+    };
+    auto ntx = Ntx::open(path("big.ntx"));
+    walk_in_order(*ntx, false);
+    for (std::uint32_t r = 1; r <= n; r += 7919) {
+        ASSERT_TRUE(ntx->seek(key(r)));
+        EXPECT_EQ(ntx->recno(), r);
+    }
+    // A batch that changes leaves all over the tree and splits them.
+    const std::uint32_t many = n / 37;
+    for (std::uint32_t j = 0; j < many; ++j) {
+        std::uint32_t r = 37 * (1 + j * 7919 % many);  // every multiple of 37, scattered
+        ASSERT_TRUE(ntx->insert(key(r), n + r));
+    }
+    for (std::uint32_t r = 37; r <= n; r += 37 * 101) {
+        ASSERT_TRUE(ntx->find(key(r), n + r));
+        ASSERT_TRUE(ntx->seek(key(r)));
+        EXPECT_EQ(ntx->recno(), r);
+    }
+    walk_in_order(*ntx, true);
+    ntx->commit();
+    ntx.reset();
+    walk_in_order(*Ntx::open(path("big.ntx")), true);
+    check_structure(path("big.ntx"));
 }
 
 TEST_F(NtxFiles, FindPositionsOnOneEntryOfEqualKeys) {

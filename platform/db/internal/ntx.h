@@ -169,6 +169,7 @@ private:
 
     Ntx(File file, bool writable);
     std::shared_ptr<const Page> fetch(std::uint32_t offset);
+    void read_page(std::uint8_t* to, std::uint32_t offset);
     void keep(std::shared_ptr<const Page> p, bool dirty);  // into the cache
     void store(std::shared_ptr<const Page> p);  // a changed page: written, or kept dirty in a batch
     void write_page(const Page& p);
@@ -206,6 +207,7 @@ private:
     std::vector<std::uint8_t> header_;  // the header page as read, tail kept
     Path path_;                         // from the root down to the current entry
     std::unique_ptr<Cache> cache_;
+    FileMap map_;  // of the file, once the cache is full (see read_page)
     bool batching_ = false;  // not shared: updates wait for commit
     bool marked_ = false;
     bool in_step_ = false;
