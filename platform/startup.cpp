@@ -48,15 +48,44 @@ void lay_out_screen() {
     screen::reset();
 }
 
-// Lays out the machine, the DOS personality and the screen before the front
-// end opens, so that a bad setting ends the program with the terminal
-// untouched. Each step throws StartupError on a bad setting. The DOS
-// personality reads the machine's profile and installs its drive table, so
-// it comes second; the screen takes its size from the profile.
+// One module's state: how the program's start lays it out (empty when the
+// module starts as it is built) and how a test puts it back in a machine
+// profile. Each step throws StartupError on a bad setting.
+struct ModuleState {
+    std::function<void(const char* argv0)> boot;
+    std::function<void(std::string_view profile)> reset;
+};
+
+// Every module's state, in the order in which both boot and reset_for_test
+// run their steps: the platform's own, listed here, then those registered
+// with on_reset_for_test. Function-local, so that the list is built before
+// its first use, whatever the order in which translation units start up.
+//  - The work areas come first: a test's tables are written and closed
+//    while the drives they were opened on still stand.
+//  - The DOS personality reads the machine's profile and installs its drive
+//    table, so the machine boots just before it (its reset boots both).
+//  - The screen takes its size from the profile.
+std::vector<ModuleState>& modules() {
+    static std::vector<ModuleState> list = {
+        {{}, [](std::string_view) { db::close_all(); }},
+        {[](const char* argv0) {
+             pc::boot();
+             dos::boot(argv0);
+         },
+         [](std::string_view profile) { dos::reset_for_test(profile); }},
+        {[](const char*) { lay_out_screen(); }, [](std::string_view) { lay_out_screen(); }},
+        {{}, [](std::string_view) { screen::reset_keyboard(); }},
+        {{}, [](std::string_view) { reset_settings(); }},
+        {{}, [](std::string_view) { ERRORLEVEL(0); }},
+    };
+    return list;
+}
+
+// Lays out every module before the front end opens, so that a bad setting
+// ends the program with the terminal untouched.
 void boot(const char* argv0) {
-    pc::boot();
-    dos::boot(argv0);
-    lay_out_screen();
+    for (const ModuleState& module : modules())
+        if (module.boot) module.boot(argv0);
 }
 
 // Keeps the front end installed for the length of the run; leaving the scope,
@@ -145,23 +174,12 @@ void close_areas(Ending& ending) {
 
 }  // namespace
 
-// The resets of the modules above the platform. Function-local, so that a
-// module registering while others start up finds the list built.
-std::vector<std::function<void()>>& registered_resets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+void on_reset_for_test(std::function<void()> reset) {
+    modules().push_back({{}, [reset = std::move(reset)](std::string_view) { reset(); }});
 }
 
-void on_reset_for_test(std::function<void()> reset) { registered_resets().push_back(std::move(reset)); }
-
 void reset_for_test(std::string_view profile) {
-    db::close_all();
-    dos::reset_for_test(profile);
-    lay_out_screen();
-    screen::reset_keyboard();
-    reset_settings();
-    ERRORLEVEL(0);
-    for (const auto& reset : registered_resets()) reset();
+    for (const ModuleState& module : modules()) module.reset(profile);
 }
 
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name) {

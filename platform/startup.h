@@ -33,7 +33,8 @@ using Procedures = std::map<std::string, std::function<void()>>;
 int run_program(int argc, char** argv, const Procedures& procedures, const std::string& main_name);
 
 // The platform back to its booted state for a test, in the machine profile
-// whose text is `profile` ("" for the host defaults): every work area closed
+// whose text is `profile` ("" for the host defaults): each module's own
+// reset, in the one order that start-up boots them in: every work area closed
 // (NETERR false), the virtual PC and the DOS personality booted from the
 // profile (dos::reset_for_test), the screen laid out from it and blank, the
 // keyboard empty, every setting at its default, ERRORLEVEL 0, then every

@@ -1,6 +1,6 @@
-// Shared set-up of the work-area tests: a fresh folder per test reached
-// through its DOS name, and an error block that records every error and
-// answers from a list.
+// Shared set-up of the work-area tests: the whole process at its booted
+// state, a fresh folder per test reached through its DOS name, and an error
+// block that records every error and answers from a list.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rt/error.h"
 #include "platform/rt/settings.h"
+#include "platform/startup.h"
 #include "tests/support/temp_folder.h"
 
 namespace gesterr::test {
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 class TablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db::close_all();
-        reset_settings();
+        reset_for_test();
         previous_block_ = ERRORBLOCK(Value::block([this](std::span<Value> args) -> Value {
             errors.push_back(as_error(args[0]));
             if (answers.empty()) return false;
@@ -35,7 +35,7 @@ protected:
         }));
     }
     void TearDown() override {
-        db::close_all();
+        reset_for_test();
         ERRORBLOCK(previous_block_);
     }
     // The DOS name of a file of the test folder.

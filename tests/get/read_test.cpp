@@ -16,6 +16,7 @@
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/scripted.h"
+#include "platform/startup.h"
 
 namespace gesterr {
 namespace {
@@ -52,15 +53,13 @@ void expect_same(const Value& got, const Value& want) {
 class Read : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_settings();
-        screen::reset();
-        screen::reset_keyboard();
+        reset_for_test();
         memvar_public("GETLIST", Value::array());
     }
     void TearDown() override {
         screen::install(nullptr);
         ERRORBLOCK(Value());
-        reset_settings();
+        reset_for_test();
         memvar_public("GETLIST", Value::array());
     }
     // Plays `keys` to the fields made so far; true when a field was assigned.

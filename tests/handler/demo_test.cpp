@@ -17,12 +17,12 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/files.h"
-#include "platform/pc/machine.h"
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/text.h"
 #include "platform/screen/keyboard.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 #include "report/report.h"
 #include "tests/handler/waits.h"
 
@@ -47,23 +47,22 @@ protected:
             table.write("\133\003\024", 3);
         }
         saved_dir_ = "\\" + dos::CURDIR();
-        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
-        db::close_all();
-        pc::boot_from_text("", "test");
-        reset_settings();
-        screen::reset();
-        screen::reset_keyboard();
-        forget_report_call();
-        ERRORLEVEL(0);
+        boot_in_folder();
         ERRORSYS();
         place_program();
     }
     void TearDown() override {
-        db::close_all();
+        reset_for_test();
         screen::install(nullptr);
         ERRORBLOCK(Value());
-        dos::reset_for_test();
         dos::change_directory(saved_dir_);
+    }
+
+    // The whole process at its booted state in `profile`, the tables' folder
+    // current. The error block and the program's path stay.
+    void boot_in_folder(std::string_view profile = "") {
+        reset_for_test(profile);
+        ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
     }
 
     // Runs the driver with these keys for the dialogs; true when it ended
@@ -228,10 +227,7 @@ TEST_F(Demo, HandlerReceivesTheSpaceErrorWithTwoRelatedAreasOpen) {
 // driver's five files open and `files = 20`, handles 5 to 9 are theirs and
 // a program gets 10 to 19. Closing the tables gives them back.
 TEST_F(Demo, TheDriversFilesHoldHandlesFiveToNine) {
-    pc::boot_from_text("[dos]\nfiles = 20\n", "test");
-    dos::boot("demo");
-    place_program();
-    ASSERT_EQ(dos::change_directory(dos::dos_path(dir_.path().string())), 0);
+    boot_in_folder("[dos]\nfiles = 20\n");
     ASSERT_TRUE(run_demo({{'Q', false}, {13, false}}));
     std::vector<int> free;
     for (int h; (h = FCREATE("\\NUL")) != -1;) free.push_back(h);
@@ -272,7 +268,6 @@ TEST_F(Demo, MissingTableIsRetriedOnceItIsBack) {
 // two lines that show them, and its sections from the error object to the
 // work areas are the golden report's lines.
 TEST_F(Demo, TheReportUnderEverySettingOfFixedDecimals) {
-    ASSERT_TRUE(set_fixed_clock("1991-03-21 14:05:09"));
     const std::vector<std::string> golden =
         test::report_lines(test::slurp(fs::path(GESTERR_SOURCE_DIR) / "tests/report/demo.golden"));
     const auto section = [](const std::vector<std::string>& lines) {
@@ -290,10 +285,7 @@ TEST_F(Demo, TheReportUnderEverySettingOfFixedDecimals) {
     std::vector<std::string> defaults;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixed ? "fixed, " : "not fixed, ") + std::to_string(c.decimals) + " decimals");
-        db::close_all();
-        reset_settings();
-        screen::reset();
-        screen::reset_keyboard();
+        boot_in_folder("[runtime]\nclock = \"1991-03-21 14:05:09\"\n");
         fs::remove(dir_ / "ERREUR.LOG");
         SET(_SET_FIXED, c.fixed);
         SET(_SET_DECIMALS, c.decimals);
@@ -310,7 +302,6 @@ TEST_F(Demo, TheReportUnderEverySettingOfFixedDecimals) {
         if (defaults.empty()) defaults = lines;
         EXPECT_EQ(lines, defaults);
     }
-    set_fixed_clock(-1);
 }
 
 }  // namespace

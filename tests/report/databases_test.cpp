@@ -31,10 +31,6 @@ protected:
         ASSERT_TRUE(set_fixed_clock("1991-03-21 14:05:09"));
         SET(_SET_DATEFORMAT, "dd/mm/yyyy");
     }
-    void TearDown() override {
-        set_fixed_clock(-1);
-        ReportFileTest::TearDown();
-    }
 
     // A table of these fields and records in T:, opened in the lowest free
     // area under `alias` (NIL: its name).

@@ -4,6 +4,7 @@
 
 #include "platform/rt/cp437.h"
 #include "platform/rt/settings.h"
+#include "platform/startup.h"
 #include "platform/rt/text.h"
 #include "report/format_var.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 class FormatVar : public ::testing::Test {
 protected:
-    void SetUp() override { reset_settings(); }
-    void TearDown() override { reset_settings(); }
+    void SetUp() override { reset_for_test(); }
+    void TearDown() override { reset_for_test(); }
 };
 
 std::string letters(int n) {

@@ -48,11 +48,10 @@ struct Outcome {
     Lines notice;  // the screen rows while the notice waited, blanks trimmed, UTF-8
 };
 
-class Report : public dos::testing::TempDrive {
+class Report : public test::BootedOnTempDrive {
 protected:
     void SetUp() override {
-        TempDrive::SetUp();
-        test::fresh_run_time();
+        BootedOnTempDrive::SetUp();
         ASSERT_TRUE(set_fixed_clock("1991-03-21 14:05:09"));
         dos::set_program(host("PROG.EXE"));
         ERRORLEVEL(0);
@@ -60,8 +59,7 @@ protected:
     void TearDown() override {
         screen::install(nullptr);
         ending::reset();
-        set_fixed_clock(-1);
-        TempDrive::TearDown();
+        BootedOnTempDrive::TearDown();
     }
 
     // RAPPORT_ERREUR with an error of the string-overflow kind, Enter for

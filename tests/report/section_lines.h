@@ -17,6 +17,7 @@
 #include "platform/pc/machine.h"
 #include "platform/rt/settings.h"
 #include "platform/screen/screen.h"
+#include "platform/startup.h"
 #include "report/write_line.h"
 #include "tests/probes/machine_state.h"
 #include "tests/report/report_lines.h"
@@ -32,12 +33,10 @@ class SectionLines : public probes::testing::MachineState {
 protected:
     void SetUp() override {
         MachineState::SetUp();
-        reset_settings();
-        screen::set_geometry(25, 80, true);
+        reset_for_test();
     }
     void TearDown() override {
-        reset_settings();
-        screen::set_geometry(25, 80, true);
+        reset_for_test();
         MachineState::TearDown();
     }
 

@@ -11,6 +11,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/text.h"
+#include "platform/startup.h"
 #include "tests/support/run_program.h"
 #include "tests/support/run_python.h"
 #include "tests/support/slurp.h"
@@ -29,7 +30,7 @@ protected:
         fs::copy(fs::path(SAISIE_PROGRAM).parent_path(), dir(), fs::copy_options::recursive);
         fs::create_directories(screens());
     }
-    void TearDown() override { db::close_all(); }
+    void TearDown() override { reset_for_test(); }
 
     fs::path dir() const { return root_ / "s"; }
     fs::path screens() const { return root_ / "screens"; }

@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/dos/dos.h"
 #include "platform/rt/cp437.h"
+#include "platform/startup.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/tool_run.h"
@@ -25,11 +26,11 @@ namespace fs = std::filesystem;
 class DbfToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db::close_all();
+        reset_for_test();
         for (const char* f : {"EXEMPLE.DBF", "EXEMPLE.DBT", "NOM.NTX", "VILLE.NTX", "INFO.DBF"})
             fs::copy_file(fs::path(GESTERR_BINARY_DIR "/demo") / f, dir / f);
     }
-    void TearDown() override { db::close_all(); }
+    void TearDown() override { reset_for_test(); }
 
     ToolRun dbf(std::vector<std::string> args) {
         args.insert(args.begin(), kDbfTool);
