@@ -67,12 +67,21 @@ std::string LogToolTest::whole, LogToolTest::all;
 TEST_F(LogToolTest, ListGivesOneLinePerReportAndTellsTheCutAndTheForged) {
     auto r = log_tool({"list"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out,
-              "   1  1991-02-01 " + r.out.substr(17, 8) + "  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
-              "   2  1995-06-15 " + r.out.substr(17, 8) + "  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
-              "   3  1999-12-31 " + r.out.substr(17, 8) + "  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
-              "   4  1991-02-01 " + r.out.substr(17, 8) + "  cut    ?           BASE/1233     Dépassement de chaîne (String overflow)\n"
-              "   5  1991-02-01 " + r.out.substr(17, 8) + "  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n");
+    // Each report holds the time of day of its own run: the time column of
+    // every line is set aside.
+    std::string listed = r.out;
+    for (std::size_t line = 0; line + 25 <= listed.size();) {
+        listed.replace(line + 17, 8, "hh:mm:ss");
+        const std::size_t end = listed.find('\n', line);
+        if (end == std::string::npos) break;
+        line = end + 1;
+    }
+    EXPECT_EQ(listed,
+              "   1  1991-02-01 hh:mm:ss  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
+              "   2  1995-06-15 hh:mm:ss  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
+              "   3  1999-12-31 hh:mm:ss  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n"
+              "   4  1991-02-01 hh:mm:ss  cut    ?           BASE/1233     Dépassement de chaîne (String overflow)\n"
+              "   5  1991-02-01 hh:mm:ss  whole  demo        BASE/1233     Dépassement de chaîne (String overflow)\n");
     EXPECT_NE(r.err.find("ERREUR.LOG: report 4, line "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(": cut: the next report starts before this one's trailer\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("report 5, line "), std::string::npos) << r.err;
