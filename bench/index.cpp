@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process.h"
 #include "platform/db/internal/ntx.h"
 
 namespace {
@@ -21,7 +22,7 @@ using namespace gesterr::db;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using gesterr::bench::seconds_since;
 
 constexpr int key_size = 10;
 

@@ -55,23 +55,17 @@ using namespace gesterr;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using gesterr::bench::seconds_since;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "bench_index_paths: %s\n", why.c_str());
     std::exit(1);
 }
 
-unsigned get16(const unsigned char* p) { return p[0] | p[1] << 8; }
-std::uint32_t get32(const unsigned char* p) { return get16(p) | static_cast<std::uint32_t>(get16(p + 2)) << 16; }
-void put16(unsigned char* p, unsigned v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, std::uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
+using db::get16;
+using db::get32;
+using db::put16;
+using db::put32;
 
 // Runs ours and the floor in turn, `rounds` times; each returns its time.
 // Prints the goal line (or a figure line when `goal` is 0).

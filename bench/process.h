@@ -68,6 +68,11 @@ inline Process run_process(const Launch& launch) {
     return p;
 }
 
+// Seconds of the steady clock since `t`.
+inline double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
 // The middle value, the mean of the two middle ones for an even count.
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using gesterr::bench::median;
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using gesterr::bench::seconds_since;
 
 // Acknowledges every dialog at once.
 class Acknowledge : public screen::FrontEnd {

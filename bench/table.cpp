@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process.h"
 #include "platform/db/internal/ntx.h"
 #include "platform/db/workarea.h"
 #include "platform/dos/drives.h"
@@ -53,7 +54,7 @@ using namespace gesterr;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using gesterr::bench::seconds_since;
 
 const char* const deep = "A\\B\\C\\D\\";
 

@@ -117,26 +117,8 @@ std::string host_of(std::string_view dos_name, int subcode) {
 
 void today(int* y, int* m, int* d) { split_date(DATE(), *y, *m, *d); }
 
-db::FieldLookup lookup_for(const Area& a) {
-    return [&a](std::string_view alias, std::string_view name) -> std::optional<db::KeyField> {
-        if (!alias.empty() && upper(alias) != a.alias) return std::nullopt;
-        const auto& fields = a.table->fields();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].name == upper(name))
-                return db::KeyField{static_cast<int>(i), fields[i].type, fields[i].len, fields[i].dec};
-        return std::nullopt;
-    };
-}
-
-db::FieldReader reader_for(const Area& a, const char* const* rec) {
-    return [&a, rec](int id) {
-        const auto& f = a.table->fields()[static_cast<std::size_t>(id)];
-        return db::decode(f, *rec + f.offset);
-    };
-}
-
 std::string key_of(const Area& a, const db::Order& o, const char* rec) {
-    return o.key_of(reader_for(a, &rec));
+    return o.key_of(db::reader_of(*a.table, &rec));
 }
 
 void load_phantom(Area& a) {

@@ -30,6 +30,12 @@ void header_date(unsigned char* h, int year, int month, int day) {
 
 }  // namespace
 
+std::string hex_byte(unsigned byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02Xh", byte & 0xFF);
+    return hex;
+}
+
 std::string unsupported_version(std::uint8_t version) {
     // The version bytes of the other formats that share the extension, by
     // what sets them apart.
@@ -40,9 +46,7 @@ std::string unsupported_version(std::uint8_t version) {
                          : version == 0x30 || version == 0x31 || version == 0x32    ? "DBF table of extended field types"
                          : version == 0xF5 || version == 0xFB                       ? "DBF table with its own memo format"
                                                                                     : "table of an unknown format";
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02Xh", version);
-    return std::string(format) + " (version byte " + hex + ") not supported";
+    return std::string(format) + " (version byte " + hex_byte(version) + ") not supported";
 }
 
 std::string check_field(const Field& f) {

@@ -248,4 +248,34 @@ void encode_memo_block(std::uint32_t block, char* bytes, int len) {
     std::memcpy(bytes, buf, static_cast<std::size_t>(std::min(n, len)));
 }
 
+namespace {
+
+std::string ascii_upper(std::string_view s) {
+    std::string u(s);
+    for (auto& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+}  // namespace
+
+FieldLookup fields_of(const Table& table, std::string alias) {
+    return [&table, alias = std::move(alias)](std::string_view a, std::string_view name) -> std::optional<KeyField> {
+        if (!a.empty() && ascii_upper(a) != alias) return std::nullopt;
+        const auto& fields = table.fields();
+        const std::string wanted = ascii_upper(name);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == wanted)
+                return KeyField{static_cast<int>(i), fields[i].type, fields[i].len, fields[i].dec};
+        return std::nullopt;
+    };
+}
+
+FieldReader reader_of(const Table& table, const char* const* rec) {
+    return [&table, rec](int id) {
+        const auto& f = table.fields()[static_cast<std::size_t>(id)];
+        return decode(f, *rec + f.offset);
+    };
+}
+
 }  // namespace gesterr::db

@@ -1,10 +1,10 @@
 #include "platform/db/internal/memo.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "platform/db/internal/dbf.h"
 #include "platform/db/internal/fileio.h"
 
 namespace gesterr::db {
@@ -35,15 +35,9 @@ void MemoFile::check_layout() const {
     // their version there and their block size at bytes 20-21.
     unsigned char h[22] = {};
     file_.read(h, sizeof h, 0);
-    char what[64];
-    if (h[16] != 0x00 && h[16] != 0x03) {
-        std::snprintf(what, sizeof what, "memo file version byte %02Xh not supported", h[16]);
-        file_.unsupported(what);
-    }
-    if (unsigned size = get16(h + 20); size != 0 && size != kBlock) {
-        std::snprintf(what, sizeof what, "memo file of %u-byte blocks not supported", size);
-        file_.unsupported(what);
-    }
+    if (h[16] != 0x00 && h[16] != 0x03) file_.unsupported("memo file version byte " + hex_byte(h[16]) + " not supported");
+    if (unsigned size = get16(h + 20); size != 0 && size != kBlock)
+        file_.unsupported("memo file of " + std::to_string(size) + "-byte blocks not supported");
 }
 
 void MemoFile::create(const std::string& host_path) {

@@ -1,7 +1,6 @@
 #include "platform/db/verify.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,12 +22,6 @@ namespace fs = std::filesystem;
 
 // Faults of one kind listed one by one up to this many; the rest counted.
 constexpr int kListed = 20;
-
-std::string hex(unsigned char byte) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%02Xh", byte);
-    return s;
-}
 
 // Problems of one file, the faults of one kind counted past kListed.
 class Report {
@@ -105,12 +98,6 @@ std::string field_text(const char* p, int n) {
     return "\"" + s + "\"";
 }
 
-std::string upper_stem(const std::string& path) {
-    std::string s = fs::path(path).stem().string();
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // A file's size and up to n of its bytes at `at`, read raw through the
 // platform's file access; nothing when it cannot be opened.
@@ -158,7 +145,7 @@ void check_end(const std::string& path, const Table& t, Report& report) {
     }
     char byte = raw->bytes[0];
     if (byte != 0x1A)
-        report.add(path, "byte " + hex(static_cast<unsigned char>(byte)) +
+        report.add(path, "byte " + hex_byte(static_cast<unsigned char>(byte)) +
                              " after the last record, where the end-of-file byte (1Ah) belongs");
     std::uint64_t extra = (size - end) / static_cast<std::uint64_t>(t.record_length());
     if (byte != 0x1A && extra > 0)
@@ -170,7 +157,7 @@ void check_record(const std::string& path, const Table& t, std::uint32_t n, cons
                   std::uint64_t memo_blocks, bool memo_open, Report& report) {
     std::string at = "record " + std::to_string(n);
     if (rec[0] != ' ' && rec[0] != '*')
-        report.fault(path, "delete flags", at + ": delete flag " + hex(static_cast<unsigned char>(rec[0])));
+        report.fault(path, "delete flags", at + ": delete flag " + hex_byte(static_cast<unsigned char>(rec[0])));
     for (const auto& f : t.fields()) {
         const char* p = rec + f.offset;
         bool ok = true;
@@ -277,28 +264,11 @@ std::string what_failed(const Failure& f) {
     return std::string(kind) + ": " + why + "DOS error " + std::to_string(f.dos_error);
 }
 
-FieldLookup fields_of(const Table& table, std::string alias) {
-    return [&table, alias](std::string_view a, std::string_view name) -> std::optional<KeyField> {
-        auto upper = [](std::string_view s) {
-            std::string u(s);
-            for (auto& c : u)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            return u;
-        };
-        if (!a.empty() && upper(a) != alias) return std::nullopt;
-        const auto& fields = table.fields();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].name == upper(name))
-                return KeyField{static_cast<int>(i), fields[i].type, fields[i].len, fields[i].dec};
-        return std::nullopt;
-    };
-}
-
-FieldReader reader_of(const Table& table, const char* const* rec) {
-    return [&table, rec](int id) {
-        const auto& f = table.fields()[static_cast<std::size_t>(id)];
-        return decode(f, *rec + f.offset);
-    };
+std::string table_alias(const std::string& table_path) {
+    std::string s = fs::path(table_path).stem().string();
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
 }
 
 std::string memo_file_of(const std::string& table) {
@@ -346,7 +316,7 @@ std::vector<Problem> verify(const std::string& table, const std::vector<std::str
     }
     report.close_counts(table);
 
-    FieldLookup lookup = fields_of(*t, upper_stem(table));
+    FieldLookup lookup = fields_of(*t, table_alias(table));
     for (const auto& index : indexes) check_index(index, *t, lookup, report);
     return problems;
 }

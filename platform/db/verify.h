@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/internal/dbf.h"
+#include "platform/db/internal/field.h"
 #include "platform/db/internal/keyexpr.h"
 
 namespace gesterr::db {
@@ -20,11 +21,9 @@ struct Failure;
 // detail, or "open error: file not found (DOS error 2)" and the like.
 std::string what_failed(const Failure& f);
 
-// The fields of `table` for a key expression, the alias being `alias` (the
-// table's base name in upper case), and the reader of the record that *rec
-// points to.
-FieldLookup fields_of(const Table& table, std::string alias);
-FieldReader reader_of(const Table& table, const char* const* rec);
+// The alias of the table at `table_path` in key expressions (fields_of):
+// the file's base name in upper case.
+std::string table_alias(const std::string& table_path);
 
 // One thing wrong, in English: the host path of the file it is in and what.
 // A field's or key's bytes are quoted as they are in the table's code page,

@@ -470,7 +470,7 @@ void __DBSETIND(std::string_view file) {
     for (;;) {
         try {
             a->orders.push_back(db::Order::open(host_of(name, EDB_OPEN), !a->table->read_only(),
-                                                a->table->shared(), lookup_for(*a)));
+                                                a->table->shared(), db::fields_of(*a->table, a->alias)));
             break;
         } catch (const db::Failure& f) {
             if (!retry_open(error, f, op)) return;
@@ -544,7 +544,7 @@ private:
 std::unique_ptr<db::Order> build(Area& a, const std::string& host, std::string_view key, bool unique) {
     hold_record(a);
     const char* rec = nullptr;
-    return db::Order::create(host, key, unique, lookup_for(a), reader_for(a, &rec), a.table->record_count(),
+    return db::Order::create(host, key, unique, db::fields_of(*a.table, a.alias), db::reader_of(*a.table, &rec), a.table->record_count(),
                              [&](std::uint32_t n) { rec = a.table->record(n); }, a.table->shared());
 }
 

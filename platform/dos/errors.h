@@ -1,6 +1,7 @@
 // The DOS extended error codes that the DOS personality sets (FERROR, the
-// OSCODE of an error object) and that the layers above it test, by name. The handler's text of each code
-// is at the code's position in its DOS error table.
+// OSCODE of an error object) and that the layers above it test, by name.
+// The handler's text of each code is at the code's position in its DOS error
+// table.
 #pragma once
 
 namespace gesterr::dos {

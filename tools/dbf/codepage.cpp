@@ -1,7 +1,7 @@
 #include "tools/dbf/codepage.h"
 
-#include <cstdio>
 
+#include "platform/db/internal/dbf.h"
 #include "platform/rt/cp437.h"
 
 namespace gesterr::tools {
@@ -51,8 +51,7 @@ std::string CodePage::named(std::uint8_t byte) {
         {0x7D, "code page 1255"}, {0x7E, "code page 1256"}, {0x96, "code page 10007 (Macintosh Cyrillic)"},
         {0xC8, "code page 1250"}, {0xC9, "code page 1251"}, {0xCA, "code page 1254"}, {0xCB, "code page 1253"},
     };
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02Xh", byte);
+    const std::string hex = gesterr::db::hex_byte(byte);
     for (const auto& n : names)
         if (n.byte == byte) return std::string(n.name) + " (byte " + hex + ")";
     return std::string("an unknown code page (byte ") + hex + ")";

@@ -72,12 +72,6 @@ struct Trouble {
     std::string what;
 };
 
-std::string hex(unsigned byte) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%02Xh", byte);
-    return s;
-}
-
 // The command line after the command: positional arguments and options,
 // each option taking the values that follow it up to the next option.
 struct Args {
@@ -135,12 +129,6 @@ std::string count_of(std::uint64_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-std::string upper_stem(const std::string& path) {
-    std::string s = fs::path(path).stem().string();
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // Runs a step of the platform's readers and writers: a failure of theirs
 // becomes a Trouble naming the file.
@@ -204,7 +192,7 @@ void info(const Args& args) {
     auto t = open_table(path);
     CodePage cp = code_page_of(*t, path);
     std::printf("Table       %s\n", path.c_str());
-    std::printf("Version     %s: dBASE III table, %s\n", hex(t->version()).c_str(),
+    std::printf("Version     %s: dBASE III table, %s\n", hex_byte(t->version()).c_str(),
                 t->version() == 0x83 ? "with a memo file" : "no memo file");
     std::printf("Last update %04d-%02d-%02d\n", t->year(), t->month(), t->day());
     std::printf("Records     %u of %d bytes, from byte %d\n", t->record_count(), t->record_length(), t->header_length());
@@ -225,7 +213,7 @@ void info(const Args& args) {
         else std::printf("  %-10s %c %5d\n", f.name.c_str(), f.type, f.len);
     }
     for (const auto& index : args.values("--index", -1)) {
-        auto order = on_file(index, [&] { return Order::open(index, false, true, fields_of(*t, upper_stem(path))); });
+        auto order = on_file(index, [&] { return Order::open(index, false, true, fields_of(*t, table_alias(path))); });
         // The pages of keys: the file's 1024-byte pages but the header.
         std::uintmax_t pages = fs::file_size(index) / 1024;
         const Ntx& ntx = order->index();
@@ -424,7 +412,7 @@ void dump(const Args& args) {
             }
         });
     } else {
-        auto order = on_file(*index, [&] { return Order::open(*index, false, true, fields_of(*t, upper_stem(path))); });
+        auto order = on_file(*index, [&] { return Order::open(*index, false, true, fields_of(*t, table_alias(path))); });
         Ntx& ntx = order->index();
         // The index's read lock for the whole walk: no writer changes it under the dump.
         on_file(*index, [&] { ntx.hold(false); });
@@ -777,7 +765,7 @@ void pack(const Args& args) {
     };
     std::vector<OldIndex> old_indexes;
     for (const auto& index : indexes) {
-        auto order = on_file(index, [&] { return Order::open(index, false, false, fields_of(*old, upper_stem(path))); });
+        auto order = on_file(index, [&] { return Order::open(index, false, false, fields_of(*old, table_alias(path))); });
         old_indexes.push_back({index, order->text(), order->index().unique()});
     }
 
@@ -830,7 +818,7 @@ void pack(const Args& args) {
         for (const auto& index : old_indexes) {
             std::string target = made.add(index.path);
             on_file(target, [&] {
-                Order::create(target, index.key, index.unique, fields_of(*fresh, upper_stem(path)), read,
+                Order::create(target, index.key, index.unique, fields_of(*fresh, table_alias(path)), read,
                               fresh->record_count(), [&](std::uint32_t n) { rec = fresh->record(n); }, false);
             });
         }

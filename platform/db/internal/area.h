@@ -157,12 +157,6 @@ std::string host_of(std::string_view dos_name, int subcode);
 // Today's date, from the run time's clock.
 void today(int* y, int* m, int* d);
 
-// The fields of the area's table, as a key expression resolves them.
-db::FieldLookup lookup_for(const Area& a);
-
-// Reads the fields of the record that *rec points to.
-db::FieldReader reader_for(const Area& a, const char* const* rec);
-
 std::string key_of(const Area& a, const db::Order& o, const char* rec);
 
 // Makes record n current (the phantom record when out of range). A record

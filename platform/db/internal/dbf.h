@@ -164,6 +164,9 @@ private:
     std::uint32_t in_a_row_ = 0;      // fetches before it, each of the record after the one before
 };
 
+// A byte as the messages of the files show it: "8Bh".
+std::string hex_byte(unsigned byte);
+
 // What refuses a DBF version byte other than 03h and 83h: "level 4 DBF table
 // (version byte 8Bh) not supported", the format named when it is known.
 std::string unsupported_version(std::uint8_t version);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/db/internal/dbf.h"
+#include "platform/db/internal/keyexpr.h"
 #include "platform/rt/value.h"
 
 namespace gesterr::db {
@@ -36,5 +37,12 @@ enum Refusal { stored, wrong_type, too_wide };
 Refusal encode(const Field& f, const Value& v, char* bytes);
 // The field bytes of a memo starting at `block` (0: blank).
 void encode_memo_block(std::uint32_t block, char* bytes, int len);
+
+// The fields of `table` as a key expression resolves them: by name in any
+// letter case, and with an alias, when the expression names one, equal to
+// `alias` (in upper case); and the reader of the fields of the record that
+// *rec points to. Both keep a reference to the table.
+FieldLookup fields_of(const Table& table, std::string alias);
+FieldReader reader_of(const Table& table, const char* const* rec);
 
 }  // namespace gesterr::db
